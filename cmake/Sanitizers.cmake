@@ -1,0 +1,10 @@
+# Sanitizer flags shared by every target of a sanitizer preset.
+function(bg_set_sanitizers target)
+  if(BG_SANITIZE STREQUAL "address-undefined")
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(BG_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+endfunction()

@@ -1,0 +1,168 @@
+// @file The services a backend supplies to the engine: decoding, text, drawing, sound, window and input.
+// engine/core declares them; engine/sdl implements them; app chooses which backend runs.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+/// Decoded pixels, RGBA8888 with straight (non-premultiplied) alpha, rows top to bottom.
+struct ImageData {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+/// Turns image files into pixels. Must be callable from a worker thread.
+class ImageDecoder {
+public:
+  virtual ~ImageDecoder() = default;
+  virtual bool decodeFile(const std::string& fullPath, ImageData& out) = 0;
+  virtual bool decodeMemory(const void* data, std::size_t size, ImageData& out) = 0;
+  virtual bool writePng(const std::string& fullPath, const ImageData& image) = 0;
+};
+
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+enum class TextVAlign : std::uint8_t { Top, Center, Bottom };
+
+/// How one TrueType text is rasterised.
+struct TextStyle {
+  std::string fontPath; // full path of a .ttf/.otf
+  float size = 16;
+  Color4B color{255, 255, 255, 255};
+  int outline = 0;
+  Color4B outlineColor{0, 0, 0, 255};
+  bool shadow = false;
+  Vec2 shadowOffset{2, -2};
+  Color4B shadowColor{0, 0, 0, 160};
+  int glow = 0;
+  Color4B glowColor{255, 255, 255, 255};
+  TextAlign align = TextAlign::Left;
+  TextVAlign valign = TextVAlign::Top;
+  int wrapWidth = 0;      // 0: no wrapping
+  Size dimensions{0, 0};  // 0: fit the text
+};
+
+/// Rasterises text into pixels. Main thread only.
+class TextRasterizer {
+public:
+  virtual ~TextRasterizer() = default;
+  virtual bool render(const TextStyle& style, const std::string& utf8, ImageData& out) = 0;
+};
+
+/// One corner of a textured triangle, in window pixels after the design-resolution transform.
+struct Vertex {
+  float x = 0, y = 0;
+  Color4B color{255, 255, 255, 255};
+  float u = 0, v = 0;
+};
+
+using TextureHandle = std::uint32_t; // 0 is "no texture" (a plain colour)
+
+/// Frame counters the renderer keeps; readable by tests and benchmarks.
+struct RenderStats {
+  int drawCalls = 0;
+  int quads = 0;
+  int texturesBound = 0;
+};
+
+/// The drawing side of a backend. Coordinates are output pixels with y pointing down.
+class RenderDevice {
+public:
+  virtual ~RenderDevice() = default;
+  virtual TextureHandle createTexture(const ImageData& image) = 0;
+  virtual void destroyTexture(TextureHandle texture) = 0;
+  /// A texture that can be drawn into (for captured backgrounds).
+  virtual TextureHandle createRenderTarget(int width, int height) = 0;
+  /// 0 draws to the screen again.
+  virtual void setRenderTarget(TextureHandle target) = 0;
+  virtual void clear(Color4B colour) = 0;
+  /// Clip rectangle in output pixels; nullopt removes it.
+  virtual void setClip(const std::optional<Rect>& clip) = 0;
+  virtual void drawTriangles(TextureHandle texture, BlendFunc blend, const Vertex* vertices, int vertexCount,
+                             const int* indices, int indexCount) = 0;
+  virtual void present() = 0;
+  /// Size of the drawable surface in pixels (high-DPI aware).
+  virtual Size outputSize() const = 0;
+  /// Copies the current target's pixels (screenshots, blur on the CPU).
+  virtual bool readPixels(ImageData& out) = 0;
+};
+
+/// Sound and music. Silent backends return id -1 and do nothing.
+class AudioDevice {
+public:
+  virtual ~AudioDevice() = default;
+  virtual int playEffect(const std::string& fullPath, bool loop, float pan, float volume) = 0;
+  virtual void stopEffect(int id) = 0;
+  virtual void stopAllEffects() = 0;
+  virtual void pauseAll() = 0;
+  virtual void resumeAll() = 0;
+  virtual void preloadEffect(const std::string& fullPath) = 0;
+  virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+  virtual void pauseMusic() = 0;
+  virtual void resumeMusic() = 0;
+  virtual void stopMusic() = 0;
+  virtual bool isMusicPlaying() const = 0;
+  virtual void setEffectsVolume(float volume) = 0;
+  virtual void setMusicVolume(float volume) = 0;
+};
+
+/// What the input pump reports. Positions are in window pixels, y down.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    Quit,
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    TouchCancelled,
+    KeyPressed,
+    KeyReleased,
+    Back, // Escape or the platform back key
+    WindowResized,
+    WillEnterBackground, // minimised or focus lost
+    DidEnterForeground,  // restored or focus gained
+    ToggleFullscreen,    // F11
+    TextInput,
+  };
+  Kind kind = Kind::Quit;
+  int touchId = 0;
+  Vec2 position;
+  int key = 0; // backend key code for KeyPressed/KeyReleased
+  int width = 0, height = 0;
+  std::string text;
+};
+
+/// The window and its event pump. The null backend has no window and never reports input.
+class WindowDevice {
+public:
+  virtual ~WindowDevice() = default;
+  virtual bool pollEvent(InputEvent& out) = 0;
+  virtual Size windowSize() const = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual void setFullscreen(bool on) = 0;
+  virtual bool isFullscreen() const = 0;
+  virtual void showMessageBox(const std::string& title, const std::string& message) = 0;
+  /// Seconds since an arbitrary start, monotonic.
+  virtual double now() const = 0;
+  virtual void sleep(double seconds) = 0;
+};
+
+/// Everything one backend brings. Any member may be null (the null backend draws nothing).
+struct Backend {
+  std::shared_ptr<ImageDecoder> images;
+  std::shared_ptr<TextRasterizer> text;
+  std::shared_ptr<RenderDevice> render;
+  std::shared_ptr<AudioDevice> audio;
+  std::shared_ptr<WindowDevice> window;
+};
+
+} // namespace eng
