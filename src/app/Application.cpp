@@ -1,10 +1,184 @@
-// @file The application object (grows with the layers below it).
+// @file The application object: command line, backend, start-up sequence and the frame loop.
 #include "app/Application.h"
 
-#include <cstdio>
+#include "app/CommandLine.h"
+#include "app/DemoScene.h"
+#include "app/Registration.h"
+#include "app/StartUp.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/sdl/SdlBackend.h"
+#include "foundation/UserData.h"
 
-int runApplication(int, char**)
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+std::string defaultResourceRoot(const char* argv0)
 {
-  std::puts("brassguard " BG_VERSION);
+  // An installed binary finds its resources beside it; a build tree uses the sources' folder.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(fs::path(argv0), ec);
+  for (const fs::path& candidate : {exe.parent_path() / "resources", exe.parent_path() / "../share/brassguard"}) {
+    if (fs::is_directory(candidate / "ini", ec))
+      return candidate.string();
+  }
+  return BG_DEFAULT_RESOURCES;
+}
+
+eng::sdl::BackendKind backendKind(VideoMode mode)
+{
+  switch (mode) {
+  case VideoMode::Window: return eng::sdl::BackendKind::Window;
+  case VideoMode::Headless: return eng::sdl::BackendKind::Headless;
+  case VideoMode::Null: return eng::sdl::BackendKind::Null;
+  }
+  return eng::sdl::BackendKind::Null;
+}
+
+/// Runs frames until the director ends or a limit of the command line is reached.
+class FrameLoop {
+public:
+  FrameLoop(const CommandLine& options, const eng::sdl::SdlBackend& backend) : o_(options), backend_(backend) {}
+
+  void run()
+  {
+    auto& director = eng::Director::getInstance();
+    const bool realTime = o_.video == VideoMode::Window && !o_.fixedDt;
+    const float step = o_.fixedDt ? static_cast<float>(*o_.fixedDt) : eng::Director::kDefaultStep;
+    director.setAnimationInterval(step);
+    eng::WindowDevice* window = director.getWindowDevice();
+    double last = window ? window->now() : 0;
+    while (!director.isEnded()) {
+      if (realTime && window) {
+        const double now = window->now();
+        director.mainLoop(now - last);
+        last = now;
+      } else {
+        director.pumpInput();
+        if (director.isAnimating()) {
+          director.step(step);
+          gameSeconds_ += step * director.getScheduler().getTimeScale();
+          maybeScreenshot(false);
+          if (o_.video != VideoMode::Null)
+            director.drawScene();
+        }
+      }
+      ++frames_;
+      if (o_.frames && frames_ >= *o_.frames)
+        break;
+      if (o_.maxSeconds && gameSeconds_ >= *o_.maxSeconds)
+        break;
+    }
+    maybeScreenshot(true);
+  }
+
+  long frames() const { return frames_; }
+  double gameSeconds() const { return gameSeconds_; }
+
+private:
+  void maybeScreenshot(bool last)
+  {
+    if (o_.screenshot.empty() || shotTaken_)
+      return;
+    const bool due = o_.screenshotAt ? gameSeconds_ >= *o_.screenshotAt : last;
+    if (!due)
+      return;
+    auto& director = eng::Director::getInstance();
+    director.drawScene();
+    shotTaken_ = eng::sdl::saveScreenshot(backend_.services(), o_.screenshot);
+    if (shotTaken_)
+      eng::log("screenshot written to %s", o_.screenshot.c_str());
+  }
+
+  const CommandLine& o_;
+  const eng::sdl::SdlBackend& backend_;
+  long frames_ = 0;
+  double gameSeconds_ = 0;
+  bool shotTaken_ = false;
+};
+
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+  const ParseResult parsed = parseCommandLine(argc, argv);
+  if (parsed.exitCode >= 0) {
+    std::fputs((parsed.output + "\n").c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+  }
+  const CommandLine& o = parsed.options;
+
+  eng::sdl::BackendOptions backendOptions;
+  backendOptions.kind = backendKind(o.video);
+  backendOptions.width = o.windowWidth;
+  backendOptions.height = o.windowHeight;
+  backendOptions.fullscreen = o.fullscreen;
+  std::string error;
+  std::unique_ptr<eng::sdl::SdlBackend> backend = eng::sdl::createBackend(backendOptions, error);
+  if (!backend) {
+    std::fprintf(stderr, "brassguard: %s\n", error.c_str());
+    return 1;
+  }
+
+  auto& director = eng::Director::getInstance();
+  director.setBackend(backend->services());
+  director.setFrameSize(eng::Size(static_cast<float>(o.windowWidth), static_cast<float>(o.windowHeight)));
+
+  auto& files = eng::FileUtils::getInstance();
+  files.setResourceRoot(o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources);
+  files.setOverlayFolders(o.overlays);
+  files.setWritablePath(o.userData.empty() ? eng::sdl::writablePath() : o.userData);
+
+  StartOptions start;
+  start.resourceRoot = files.getResourceRoot();
+  start.overlays = o.overlays;
+  start.userDataDir = files.getWritablePath();
+  start.lang = o.lang;
+  start.seed = o.seed.value_or(0);
+  start.seedGiven = o.seed.has_value();
+
+  StartHooks& hooks = StartUp::hooks();
+  hooks.createWindow = [&](const WindowRequest& request) {
+    if (eng::WindowDevice* window = director.getWindowDevice()) {
+      window->setTitle(request.title);
+      if (o.video == VideoMode::Window && (o.fullscreen || request.fullscreen) != window->isFullscreen())
+        window->setFullscreen(o.fullscreen || request.fullscreen);
+    }
+    return true;
+  };
+  hooks.registration = [] { registration(); };
+  hooks.runSplash = [] { return false; };
+  hooks.runMainMenu = [] { eng::Director::getInstance().runWithScene(createDemoScene()); };
+
+  director.setOnEnterBackground([] { StartUp::applicationDidEnterBackground(); });
+  director.setOnEnterForeground([] { StartUp::applicationWillEnterForeground(); });
+  director.setOnFullscreenToggled([](bool on) {
+    g_isFullscreenMode = on;
+    UserData::shared().write("fullscreen", on);
+    UserData::shared().save();
+  });
+
+  if (o.battle) {
+    std::fprintf(stderr, "brassguard: --battle is not available yet\n");
+    backend->shutdown();
+    return 2;
+  }
+
+  const StartResult started = StartUp::applicationDidFinishLaunching(start);
+  if (!started.ok) {
+    std::fprintf(stderr, "brassguard: %s\n", started.error.c_str());
+    backend->shutdown();
+    return 1;
+  }
+
+  FrameLoop loop(o, *backend);
+  loop.run();
+  UserData::shared().save();
+  backend->shutdown();
   return 0;
 }

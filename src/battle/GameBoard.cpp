@@ -1,0 +1,943 @@
+// @file GameBoard: level loading, routes, the battle frame, deaths and removals, towers, results.
+#include "battle/GameBoard.h"
+
+#include "battle/BattleView.h"
+#include "battle/SkillParams.h"
+#include "battle/Targeting.h"
+#include "battle/TowerPlace.h"
+#include "battle/Unit.h"
+#include "battle/UnitWithFadeEffects.h"
+#include "battle/WaveGenerator.h"
+#include "battle/mlTowersInfo.h"
+#include "battle/mlUnitInfo.h"
+#include "foundation/Config.h"
+#include "foundation/Geometry.h"
+#include "foundation/LogOnce.h"
+#include "foundation/UserData.h"
+#include "framework/NodeExt.h"
+#include "framework/xmlLoader.h"
+#include "progress/Achievements.h"
+#include "progress/HeroExp.h"
+#include "progress/LevelParams.h"
+#include "progress/ScoreCounter.h"
+#include "progress/WallClock.h"
+#include "progress/XmlResource.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+GameBoard* g_current = nullptr;
+float g_designScale = 1;
+GameBoard::HeroesCreator g_heroesCreator;
+GameBoard::FrameHook g_targetingHook;
+GameBoard::LeaderboardHook g_leaderboardHook;
+
+const char* const kUnitsFolder = "ini/units";
+
+UnitLayer catalogueLayer(const std::string& name)
+{
+  return mlUnitInfo::shared().info(name).layer;
+}
+
+int lives()
+{
+  return ScoreCounter::shared().getMoney(Counter::lives);
+}
+
+void achievement(const std::string& name, int delta)
+{
+  Achievements::shared().increase(name, delta);
+}
+} // namespace
+
+GameBoard::GameBoard()
+{
+  g_current = this;
+  WaveGenerator::shared().setBoard(this);
+  checkDefaultBonusesItems();
+}
+
+GameBoard::~GameBoard()
+{
+  releaseUnits();
+  if (g_current == this)
+    g_current = nullptr;
+  // Only unhook: the generator's waves may already belong to the board that replaced this one.
+  if (WaveGenerator::shared().getBoard() == this)
+    WaveGenerator::shared().setBoard(nullptr);
+}
+
+GameBoard* GameBoard::current()
+{
+  return g_current;
+}
+
+void GameBoard::setDesignScale(float scale)
+{
+  g_designScale = scale > 0 ? scale : 1;
+}
+
+float GameBoard::getDesignScale()
+{
+  return g_designScale;
+}
+
+void GameBoard::setHeroesCreator(HeroesCreator creator)
+{
+  g_heroesCreator = std::move(creator);
+}
+
+void GameBoard::setTargetingHook(FrameHook hook)
+{
+  g_targetingHook = std::move(hook);
+}
+
+void GameBoard::setLeaderboardHook(LeaderboardHook hook)
+{
+  g_leaderboardHook = std::move(hook);
+}
+
+// --- level loading --------------------------------------------------------------------------------
+
+void GameBoard::loadLevel(int index, GameMode mode)
+{
+  _levelIndex = index;
+  _gameMode = mode;
+  WaveGenerator::shared().setBoard(this);
+  g_current = this;
+
+  const std::string file = LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml";
+  pugi::xml_document doc;
+  loadXmlResource(file, doc);
+  const pugi::xml_node root = doc.first_child();
+  if (!root)
+    eng::logLevel(eng::LogLevel::Warning, "%s: cannot parce file", file.c_str());
+
+  const std::string modeText = gameModeToStr(mode);
+  const std::string wavesName = mode == GameMode::normal ? "waves" : "waves_" + modeText;
+  pugi::xml_node params = root.child(modeText.c_str());
+  if (!params)
+    params = root;
+  const pugi::xml_node events = root.child("events");
+  const pugi::xml_node routesXml = root.child("routes");
+  const pugi::xml_node placesXml = root.child("towerplaces");
+  const pugi::xml_node wavesXml = root.child(wavesName.c_str());
+  if (!routesXml)
+    eng::logLevel(eng::LogLevel::Warning, "%s: routesXml Node not found", file.c_str());
+  if (!placesXml)
+    eng::logLevel(eng::LogLevel::Warning, "%s: placesXml Node not found", file.c_str());
+  if (!wavesXml)
+    eng::logLevel(eng::LogLevel::Warning, "%s: wavesXml Node not found", file.c_str());
+
+  loadLevelParams(params);
+  std::map<int, TripleRoute> routes;
+  loadRoutes(routes, routesXml);
+  std::vector<TowerPlaseDef> places;
+  loadTowerPlaces(places, placesXml);
+  loadEvents(_events, events);
+
+  WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
+
+  if (_view)
+    _view->loadLevel(index, root);
+
+  std::vector<TripleRoute> list;
+  for (auto& [name, route] : routes) {
+    // A creep given a missing side lane would stand at the origin for ever; it walks the main one.
+    if (route.left.empty() && !route.main.empty()) {
+      log_once("%s: routes/route[name=%d]/left: expected points, using main", file.c_str(), name);
+      route.left = route.main;
+    }
+    if (route.right.empty() && !route.main.empty()) {
+      log_once("%s: routes/route[name=%d]/right: expected points, using main", file.c_str(), name);
+      route.right = route.main;
+    }
+    list.push_back(route);
+  }
+  setCreepsRoutes(list);
+
+  if (_view)
+    for (const TowerPlaseDef& def : places)
+      _view->addTowerPlace(def);
+
+  const int minLevelHero = Config::shared().get_int("minLevelHero");
+  if (Config::shared().get_bool("useHero") && minLevelHero <= index) {
+    const std::vector<std::string> exclude = split(params.attribute("exclude").as_string(), ',');
+    if (std::find(exclude.begin(), exclude.end(), "hero") == exclude.end())
+      createHeroes();
+  }
+
+  if (_eventsOwner) {
+    _eventsOwner->load("ini/gamescene", "scene_actions.xml");
+    _eventsOwner->runEvent("oncreate");
+  }
+}
+
+void GameBoard::loadLevelParams(const pugi::xml_node& element)
+{
+  const int startScore = element.attribute("startscore").as_int(0);
+  const int healths = element.attribute("healths").as_int(0);
+  _star1 = element.attribute("star1").as_int(0);
+  _star2 = element.attribute("star2").as_int(0);
+  _star3 = element.attribute("star3").as_int(0);
+  const std::string exclude = element.attribute("exclude").as_string();
+  if (!exclude.empty())
+    for (const std::string& name : split(exclude, ','))
+      if (_view)
+        _view->excludeTower(name);
+  ScoreCounter::shared().setMoney(Counter::gears, startScore, false);
+  ScoreCounter::shared().setMoney(Counter::lives, healths, false);
+  _finishParams.startLives = healths;
+}
+
+void GameBoard::loadRoutes(std::map<int, TripleRoute>& routes, const pugi::xml_node& element)
+{
+  routes.clear();
+  for (const pugi::xml_node r : element.children()) {
+    const int name = r.attribute("name").as_int(0);
+    if (routes.count(name)) {
+      eng::logLevel(eng::LogLevel::Warning, "duplicate routes by index. index[%d]", name);
+      continue;
+    }
+    TripleRoute route;
+    route.type = strToUnitLayer(r.attribute("type").as_string("earth"));
+    route.onlyForHero = strToBool(r.attribute("onlyforhero").as_string());
+    loadRoute(route.main, r.child("main"));
+    loadRoute(route.left, r.child("left"));
+    loadRoute(route.right, r.child("right"));
+    routes[name] = std::move(route);
+  }
+}
+
+void GameBoard::loadRoute(Polyline& points, const pugi::xml_node& element)
+{
+  points.clear();
+  for (const pugi::xml_node p : element.children())
+    points.emplace_back(p.attribute("x").as_float(0) * g_designScale,
+                        p.attribute("y").as_float(0) * g_designScale);
+}
+
+void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element)
+{
+  places.clear();
+  for (const pugi::xml_node p : element.children()) {
+    TowerPlaseDef def;
+    def.position = {p.attribute("x").as_float(0) * g_designScale,
+                    p.attribute("y").as_float(0) * g_designScale};
+    def.active = strToBool(p.attribute("active").as_string());
+    places.push_back(def);
+  }
+}
+
+void GameBoard::loadEvents(std::map<std::string, EventsList>& events, const pugi::xml_node& element)
+{
+  for (const pugi::xml_node list : element.children()) {
+    const std::string name = list.attribute("name").as_string();
+    EventsList& target = events[name];
+    for (const pugi::xml_node e : list.children())
+      if (EventPtr event = xmlLoader::load_event(e))
+        target.push_back(event);
+  }
+}
+
+void GameBoard::setCreepsRoutes(const std::vector<TripleRoute>& routes)
+{
+  _routes = routes;
+}
+
+void GameBoard::runEvent(const std::string& name)
+{
+  const auto it = _events.find(name);
+  if (it == _events.end() || !_eventsOwner)
+    return;
+  it->second.execute(_eventsOwner);
+}
+
+// --- routes ---------------------------------------------------------------------------------------
+
+const TripleRoute* GameBoard::getRouteForCreeps(UnitLayer layer, int routeIndex) const
+{
+  const int n = static_cast<int>(_routes.size());
+  if (routeIndex >= 0 && routeIndex < n && _routes[routeIndex].type == layer &&
+      !_routes[routeIndex].onlyForHero)
+    return &_routes[routeIndex];
+  // Hero-only routes are never given to creeps, not even as the fallback.
+  std::vector<const TripleRoute*> candidates;
+  for (const TripleRoute& r : _routes)
+    if (r.type == layer && !r.onlyForHero)
+      candidates.push_back(&r);
+  if (candidates.empty())
+    return nullptr;
+  const int count = static_cast<int>(candidates.size());
+  return candidates[((routeIndex % count) + count) % count];
+}
+
+Polyline GameBoard::getRandomRoute(UnitLayer layer, int routeIndex, RouteSubType subType) const
+{
+  const TripleRoute* route = getRouteForCreeps(layer, routeIndex);
+  if (!route)
+    return {};
+  if (subType == RouteSubType::random)
+    subType = static_cast<RouteSubType>(std::rand() % 3);
+  const Polyline& line = route->get(subType);
+  return line.empty() ? route->main : line;
+}
+
+UnitPtr GameBoard::createCreep(const std::string& name, RouteSubType subType, int routeIndex)
+{
+  if (name.empty())
+    return nullptr;
+  // Every creep the board builds shows its burning, freezing and shocking.
+  UnitPtr creep = UnitWithFadeEffects::create(kUnitsFolder, name + ".xml");
+  if (!creep)
+    return nullptr;
+  const Polyline route = getRandomRoute(creep->getUnitLayer(), routeIndex, subType);
+  if (route.empty()) {
+    log_once("level %d: creep \"%s\": expected a route of layer %s; not created", _levelIndex, name.c_str(),
+             unitLayerToStr(creep->getUnitLayer()).c_str());
+    return nullptr;
+  }
+  creep->getMover().setRoute(route);
+  creep->setPosition(route.front());
+  creep->move();
+  addUnit(creep);
+  if (_view)
+    _view->onCreateUnit(creep.get());
+  return creep;
+}
+
+UnitPtr GameBoard::createCreep(const std::string& name, const Polyline& points, const eng::Vec2& position)
+{
+  if (name.empty())
+    return nullptr;
+  if (points.empty()) {
+    log_once("level %d: creep \"%s\": expected a route to walk; not created", _levelIndex, name.c_str());
+    return nullptr;
+  }
+  // Every creep the board builds shows its burning, freezing and shocking.
+  UnitPtr creep = UnitWithFadeEffects::create(kUnitsFolder, name + ".xml");
+  if (!creep)
+    return nullptr;
+  creep->getMover().setRoute(points);
+  creep->placeAt(position);
+  creep->move();
+  addUnit(creep);
+  if (_view)
+    _view->onCreateUnit(creep.get());
+  return creep;
+}
+
+TripleRoute GameBoard::getRoute(UnitLayer, const eng::Vec2& point, float& maxDistance,
+                                bool skipHeroOnly) const
+{
+  TripleRoute answer;
+  for (const TripleRoute& r : _routes) {
+    if (skipHeroOnly && r.onlyForHero)
+      continue;
+    const float d = distancePointToPolyline(point, r.main);
+    if (d < maxDistance) {
+      maxDistance = d;
+      answer = r;
+    }
+  }
+  return answer;
+}
+
+bool GameBoard::checkPointOnRoute(const eng::Vec2& point, float maxDistance, UnitLayer layer,
+                                  float* distance) const
+{
+  for (const TripleRoute& r : _routes) {
+    if (layer != UnitLayer::any && r.type != layer)
+      continue;
+    const float d = distancePointToPolyline(point, r.main);
+    if (d < maxDistance) {
+      if (distance)
+        *distance = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- units ----------------------------------------------------------------------------------------
+
+bool GameBoard::hasUnit(const Unit* unit) const
+{
+  return std::any_of(_units.begin(), _units.end(), [&](const UnitPtr& u) { return u.get() == unit; });
+}
+
+bool GameBoard::isDying(const Unit* unit) const
+{
+  return std::any_of(_dying.begin(), _dying.end(), [&](const UnitPtr& u) { return u.get() == unit; });
+}
+
+void GameBoard::eraseUnit(const Unit* unit)
+{
+  const auto it =
+      std::find_if(_units.begin(), _units.end(), [&](const UnitPtr& u) { return u.get() == unit; });
+  if (it != _units.end())
+    _units.erase(it);
+}
+
+bool GameBoard::anyCreep() const
+{
+  return std::any_of(_units.begin(), _units.end(),
+                     [](const UnitPtr& u) { return u->getType() == UnitType::creep; });
+}
+
+void GameBoard::releaseUnits()
+{
+  // Units hold each other (targets, the last damager); those links must be cut or the units outlive the
+  // battle.
+  UnitList all = _units;
+  all.insert(all.end(), _dying.begin(), _dying.end());
+  for (const UnitPtr& u : all) {
+    u->clear();
+    u->removeFromParent();
+  }
+  _units.clear();
+  _dying.clear();
+  _killers.clear();
+  _summons.clear();
+  _heroes.clear();
+}
+
+void GameBoard::addUnit(const UnitPtr& unit)
+{
+  if (!unit)
+    return;
+  _units.push_back(unit);
+  if (_view)
+    _view->addObject(unit.get(), 0);
+  // The screen orders objects by y; units that draw above that set their own order again.
+  unit->applyZOrder();
+}
+
+void GameBoard::onDamage(Unit*, Unit*, float) {}
+
+void GameBoard::preDeath(const UnitPtr& unit)
+{
+  // Rewards and kill counts are for creeps only: soldiers, heroes and bullets that fall pay nothing.
+  if (unit->getType() == UnitType::creep) {
+    const int cost = static_cast<int>(unit->getCost());
+    ScoreCounter::shared().addMoney(Counter::gears, cost, false);
+    achievement("collect_gold", cost);
+    achievement("kill_enemies", 1);
+  }
+  if (_view) {
+    _view->onDeathUnit(unit.get());
+    if (unit->getBodyType() == BodyType::equipment) {
+      _view->createExplosion(unit->getPosition());
+      _view->createFragments(unit->getPosition());
+      _view->createExplosionSpot(unit->getPosition());
+    } else {
+      _view->createCloud(unit->getPosition());
+    }
+  }
+  for (const UnitPtr& u : UnitList(_units))
+    if (u->get_target() == unit.get())
+      u->capture_target(nullptr);
+  _summons.erase(
+      std::remove_if(_summons.begin(), _summons.end(), [&](const Summon& s) { return s.unit == unit; }),
+      _summons.end());
+  unit->capture_targets({});
+  unit->stop();
+  unit->die();
+  if (!isDying(unit.get()))
+    _dying.push_back(unit);
+}
+
+void GameBoard::death(Unit* unit)
+{
+  const auto it =
+      std::find_if(_dying.begin(), _dying.end(), [&](const UnitPtr& u) { return u.get() == unit; });
+  if (it != _dying.end()) {
+    const UnitPtr keep = *it;
+    if (unit->getType() == UnitType::creep)
+      _finishParams.score += getScoreForUnit(unit);
+    if (_view)
+      _view->removeObject(unit);
+    unit->removeFromParent();
+    _dying.erase(std::find(_dying.begin(), _dying.end(), keep));
+  }
+  if (_view)
+    _view->updateSurvivalScore(_finishParams.score);
+}
+
+void GameBoard::remove(const UnitPtr& unit)
+{
+  if (!unit)
+    return;
+  const UnitPtr keep = unit;
+  eraseUnit(unit.get());
+  if (unit->getType() == UnitType::creep && unit->getLifeCost() > 0) {
+    ScoreCounter::shared().subMoney(Counter::lives, unit->getLifeCost(), false, "game:playerdamage");
+    achievement("skip_enemies", 1);
+  }
+  _summons.erase(
+      std::remove_if(_summons.begin(), _summons.end(), [&](const Summon& s) { return s.unit == unit; }),
+      _summons.end());
+  if (_view)
+    _view->removeObject(unit.get());
+  unit->removeFromParent();
+  for (const UnitPtr& u : UnitList(_units)) {
+    const auto& targets = u->getTargets();
+    if (std::any_of(targets.begin(), targets.end(), [&](const UnitPtr& t) { return t == unit; }))
+      u->capture_targets({});
+  }
+}
+
+// --- kill record ----------------------------------------------------------------------------------
+
+void GameBoard::onKill(Unit* killer, Unit* victim)
+{
+  if (!victim)
+    return;
+  if (killer) {
+    KillRecord& record = _killers[killer];
+    record.killer = killer;
+    record.victims.push_back(victim);
+  }
+  if (victim->getType() == UnitType::creep)
+    ++_finishParams.creepsKilled;
+}
+
+void GameBoard::dispatchKillers()
+{
+  auto& exp = HeroExp::shared();
+  for (const auto& hero : _heroes) {
+    Unit* unit = hero.get();
+    const auto it = _killers.find(unit);
+    if (it == _killers.end())
+      continue;
+    float sum = 0;
+    for (const UnitPtr& v : it->second.victims)
+      sum += v->getExp();
+    const std::string& name = unit->getName();
+    exp.setEXP(name, exp.getEXP(name) + sum, true);
+  }
+  _killers.clear();
+}
+
+int GameBoard::getScoreForUnit(const Unit* unit)
+{
+  unsigned s = static_cast<unsigned>(unit->getHealth() * unit->getRate());
+  if (const Unit* damager = unit->getCurrentDamager())
+    s = (s / (damager->getLevel() + 1)) * 3;
+  return static_cast<int>(s);
+}
+
+// --- summons and heroes ---------------------------------------------------------------------------
+
+void GameBoard::addSummon(const UnitPtr& unit, float lifetime)
+{
+  if (unit && lifetime > 0)
+    _summons.push_back({unit, lifetime});
+}
+
+void GameBoard::updateSkills(float dt)
+{
+  std::vector<UnitPtr> expired;
+  for (Summon& s : _summons) {
+    s.lifetime -= dt;
+    if (s.lifetime <= 0)
+      expired.push_back(s.unit);
+  }
+  for (const UnitPtr& u : expired)
+    remove(u);
+}
+
+void GameBoard::addHero(const UnitPtr& hero)
+{
+  _heroes.push_back(hero);
+}
+
+void GameBoard::createHeroes()
+{
+  if (g_heroesCreator)
+    g_heroesCreator(*this);
+}
+
+// --- towers ---------------------------------------------------------------------------------------
+
+UnitPtr GameBoard::buildTower(const std::string& name, int level, Unit* previous)
+{
+  UnitPtr tower = Unit::create(kUnitsFolder, name + std::to_string(level) + ".xml", previous);
+  if (!tower) {
+    log_once("tower \"%s\" level %d: expected a unit description; not built", name.c_str(), level);
+    return nullptr;
+  }
+  // The catalogue name keys prices, research and achievements; a file need not carry it.
+  tower->setName(name);
+  tower->setLevel(static_cast<unsigned>(level));
+  tower->setMaxLevelForLevel(static_cast<unsigned>(std::max(0, UserData::shared().tower_upgradeLevel(name))));
+  return tower;
+}
+
+UnitPtr GameBoard::createTower(const std::string& name)
+{
+  TowerPlace* place = _view ? _view->getSelectedTowerPlaces() : nullptr;
+  if (!place)
+    return nullptr;
+  const eng::IntrusivePtr<TowerPlace> keepPlace(place);
+  const int price = mlTowersInfo::shared().getCost(name, 1);
+  auto& counters = ScoreCounter::shared();
+  if (counters.getMoney(Counter::gears) < price)
+    return nullptr;
+  UnitPtr tower = buildTower(name, 1, nullptr);
+  if (!tower)
+    return nullptr;
+  const eng::Vec2 at = place->getPosition();
+  tower->placeAt(at);
+  tower->setCurrentHealth(100);
+  addUnit(tower);
+  counters.subMoney(Counter::gears, price, false, "game:buildtower:" + name);
+  if (_view) {
+    _view->createSubMoneyNode(price, at);
+    _view->eraseTowerPlace(place);
+    _view->onCreateUnit(tower.get());
+  }
+  achievement("spend_gold", price);
+  achievement("build_tower", 1);
+  _finishParams.spentOnTowers += price;
+  Achievements::shared().logEvent("TurretAtPlace",
+                                  {{"name", name}, {"level", "1"}, {"mode", gameModeToStr(_gameMode)}});
+  return tower;
+}
+
+UnitPtr GameBoard::upgradeTower(const UnitPtr& tower)
+{
+  if (!tower)
+    return nullptr;
+  const std::string name = tower->getName();
+  const int level = static_cast<int>(tower->getLevel());
+  const int maxLevel = static_cast<int>(tower->getMaxLevel());
+  const int researched = static_cast<int>(tower->getMaxLevelForLevel());
+  if (level >= maxLevel || level >= researched)
+    return nullptr;
+  const int price = mlTowersInfo::shared().getCost(name, level + 1);
+  auto& counters = ScoreCounter::shared();
+  if (counters.getMoney(Counter::gears) < price || !hasUnit(tower.get()))
+    return nullptr;
+  UnitPtr next = buildTower(name, level + 1, tower.get());
+  if (!next)
+    return nullptr;
+  next->setLevel(static_cast<unsigned>(level + 1));
+  next->setMaxLevel(static_cast<unsigned>(maxLevel));
+  next->setMaxLevelForLevel(static_cast<unsigned>(researched));
+  const eng::Vec2 at = tower->getPosition();
+  eraseUnit(tower.get());
+  if (_view)
+    _view->removeObject(tower.get());
+  tower->removeFromParent();
+  next->placeAt(at);
+  _units.push_back(next);
+  if (_view)
+    _view->addObject(next.get(), 0);
+  // Upgraded towers stand in the y order like every other unit, not in front of all of them.
+  next->setLocalZOrder(-static_cast<int>(at.y) + next->getAdditionalZOrder());
+  counters.subMoney(Counter::gears, price, false, "game:upgradetower:" + name);
+  if (_view)
+    _view->createSubMoneyNode(price, at);
+  if (level + 1 == maxLevel)
+    achievement("upgrade_towermax", 1);
+  _finishParams.spentOnTowers += price;
+  Achievements::shared().logEvent(
+      "TurretUpgrade",
+      {{"name", name}, {"level", std::to_string(level + 1)}, {"mode", gameModeToStr(_gameMode)}});
+  achievement("tower_upgrade_" + name + std::to_string(level + 1), 1);
+  return next;
+}
+
+void GameBoard::removeTower(const UnitPtr& tower)
+{
+  if (!tower || !hasUnit(tower.get()))
+    return;
+  const UnitPtr keep = tower;
+  const std::string name = tower->getName();
+  const int refund = mlTowersInfo::shared().getSellCost(name, static_cast<int>(tower->getLevel()));
+  eraseUnit(tower.get());
+  ScoreCounter::shared().addMoney(Counter::gears, refund, false);
+  const eng::Vec2 at = tower->getPosition();
+  if (_view) {
+    _view->addTowerPlace({at, true});
+    _view->removeObject(tower.get());
+  }
+  tower->removeFromParent();
+  _finishParams.spentOnTowers -= refund;
+  achievement("collect_gold", refund);
+  achievement("sell_tower", 1);
+  Achievements::shared().logEvent(
+      "TurretSell",
+      {{"name", name}, {"level", std::to_string(tower->getLevel())}, {"mode", gameModeToStr(_gameMode)}});
+}
+
+void GameBoard::activateTowerPlace(TowerPlace* place)
+{
+  if (!place || place->getActive())
+    return;
+  const int cost = mlTowersInfo::shared().getDigCost();
+  auto& counters = ScoreCounter::shared();
+  // The menu checks the price too, but a stale confirmation must not drive the gears below 0.
+  if (counters.getMoney(Counter::gears) < cost)
+    return;
+  counters.subMoney(Counter::gears, cost, false, "game:dig");
+  if (_view)
+    _view->createSubMoneyNode(cost, place->getPosition());
+  place->setActive();
+}
+
+// --- bonus items ----------------------------------------------------------------------------------
+
+UnitPtr GameBoard::createBonusItem(const eng::Vec2& point, const std::string& name)
+{
+  if (name.empty())
+    return nullptr;
+  if (!checkPointOnRoute(point, SkillParams::shared().getDistanceToRoad(), catalogueLayer(name)))
+    return nullptr;
+  UnitPtr item = Unit::create(kUnitsFolder, name + ".xml");
+  if (!item)
+    return nullptr;
+  item->placeAt(point);
+  addUnit(item);
+  return item;
+}
+
+void GameBoard::checkDefaultBonusesItems()
+{
+  auto& store = UserData::shared();
+  if (!strTo<bool>(store.get_string("bonusitemdefaultgetted", "true")))
+    return;
+  pugi::xml_document doc;
+  if (loadXmlResource("ini/bonusitems.xml", doc)) {
+    for (const pugi::xml_node item : doc.first_child().first_child().children()) {
+      const int index = item.attribute("default").as_int(0);
+      const pugi::xml_attribute init = item.attribute("initcount");
+      store.bonusitem_add(index, init ? init.as_int(0) : index);
+    }
+  }
+  store.write_string("bonusitemdefaultgetted", boolToStr(false));
+}
+
+// --- the battle -----------------------------------------------------------------------------------
+
+void GameBoard::startGame()
+{
+  auto& generator = WaveGenerator::shared();
+  generator.setBoard(this);
+  generator.start();
+  _started = true;
+  if (_view)
+    _view->startGame();
+  LevelParams::shared().setGameMode(static_cast<int>(_gameMode));
+  LevelParams::shared().onLevelStarted(_levelIndex);
+  _startTime = static_cast<long long>(WallClock::now());
+}
+
+void GameBoard::update(float dt)
+{
+  _gameTime += dt;
+  updateSkills(dt);
+  if (WaveGenerator::shared().getBoard() == this)
+    WaveGenerator::shared().update(dt);
+  if (!_gameFinished) {
+    if (g_targetingHook)
+      g_targetingHook(*this);
+    else
+      refreshTargetsForTowers(_units, TargetingMetrics::fromConfig());
+  }
+
+  UnitList snapshot = _units;
+  snapshot.insert(snapshot.end(), _dying.begin(), _dying.end());
+  UnitList toDie, toRemove;
+  for (const UnitPtr& u : snapshot) {
+    u->update(dt);
+    if (u->getCurrentHealth() <= 0 && !isDying(u.get()))
+      toDie.push_back(u);
+    else if (u->getMoveFinished() && u->getType() == UnitType::creep)
+      toRemove.push_back(u);
+  }
+  for (const UnitPtr& u : toDie) {
+    if (!hasUnit(u.get()))
+      continue;
+    eraseUnit(u.get());
+    preDeath(u);
+  }
+  for (const UnitPtr& u : UnitList(_dying)) {
+    if (u->getCurrentHealth() > 0) {
+      if (_view)
+        _view->onDeathCanceled(u.get());
+      _units.push_back(u);
+      _dying.erase(std::find(_dying.begin(), _dying.end(), u));
+    }
+  }
+  for (const UnitPtr& u : toRemove)
+    if (hasUnit(u.get()))
+      remove(u);
+  checkWaveFinished();
+  checkGameFinished();
+}
+
+bool GameBoard::checkWaveFinished()
+{
+  if (!_waveFinished || anyCreep())
+    return false;
+  if (_view)
+    _view->onWaveFinished();
+  return true;
+}
+
+bool GameBoard::checkGameFinished()
+{
+  if (lives() <= 0 || (!anyCreep() && _allWavesFinished)) {
+    onFinishGame();
+    return true;
+  }
+  return false;
+}
+
+void GameBoard::onFinishGame()
+{
+  if (_gameFinished)
+    return;
+  for (const UnitPtr& u : UnitList(_units))
+    u->stop();
+
+  dispatchKillers();
+  const float levelExp = HeroExp::shared().getExpOnLevelFinished(_levelIndex);
+  for (const auto& hero : _heroes) {
+    const std::string& name = hero->getName();
+    HeroExp::shared().setEXP(name, HeroExp::shared().getEXP(name) + levelExp, true);
+  }
+
+  _gameFinished = true;
+  _finishParams.livesLeft = lives();
+  _finishParams.stars = computeStars(_finishParams.livesLeft, _star1, _star2, _star3);
+  const bool victory = _finishParams.livesLeft > 0;
+  auto& store = UserData::shared();
+  if (!victory) {
+    achievement("level_failed", 1);
+  } else {
+    store.level_complite(_levelIndex);
+    store.level_setScoresByIndex(_levelIndex, _finishParams.stars);
+    auto once = [&](const std::string& name) {
+      const std::string key = name + std::to_string(_levelIndex);
+      if (strToBool(store.get_string(key)))
+        return;
+      store.write_string(key, boolToStr(true));
+      achievement(name, 1);
+    };
+    const bool three = _finishParams.stars == 3;
+    if (_gameMode == GameMode::normal) {
+      once("level_successfull");
+      if (three)
+        once("level_star3normal");
+    } else if (_gameMode == GameMode::hard) {
+      once("level_successfull_hard");
+      if (three)
+        once("level_star3hard");
+    }
+    if (three)
+      once("level_3star");
+  }
+  Achievements::shared().logEvent(
+      "LevelFinished", {{"result", victory ? "complete" : "failed"},
+                        {"level", std::to_string(_levelIndex)},
+                        {"mode", gameModeToStr(_gameMode)},
+                        {"stars", std::to_string(_finishParams.stars)},
+                        {"lives", std::to_string(_finishParams.livesLeft)},
+                        {"gears", std::to_string(ScoreCounter::shared().getMoney(Counter::gears))},
+                        {"time", std::to_string(static_cast<long long>(WallClock::now()) - _startTime)}});
+  if (_view)
+    _view->onFinishGame(&_finishParams);
+  LevelParams::shared().setGameMode(static_cast<int>(_gameMode));
+  LevelParams::shared().onLevelFinished(_levelIndex, _finishParams.stars);
+  if (_gameMode == GameMode::survival)
+    LevelParams::shared().onLevelFinishedSurvival(_levelIndex, _finishParams.wavesFinished);
+  mlTowersInfo::shared().checkAvailabledTowers();
+  HeroExp::shared().checkUnlockedHeroes();
+  dispatchLeaderboards();
+  if (_notifyFinish)
+    for (const FinishListener& listener : std::vector<FinishListener>(_finishListeners))
+      listener(victory);
+}
+
+void GameBoard::onFinishWave()
+{
+  _waveFinished = true;
+  ++_finishParams.wavesFinished;
+}
+
+void GameBoard::onFinishWaves()
+{
+  _allWavesFinished = true;
+}
+
+void GameBoard::onStartWave(const WaveInfo& wave)
+{
+  _waveStarted = true;
+  const std::string n = std::to_string(WaveGenerator::shared().getWaveIndex());
+  runEvent("startwave" + n);
+  runEvent("startwave" + n + gameModeToStr(_gameMode));
+  if (_view)
+    _view->onStartWave(wave);
+}
+
+void GameBoard::onPredelayWave(const WaveInfo& wave, float delay)
+{
+  auto& generator = WaveGenerator::shared();
+  if (_view)
+    for (const TripleRoute& r : _routes)
+      if (r.type == wave.type && !r.onlyForHero && !r.main.empty())
+        _view->createRoutesMarkers(r.main, r.type);
+  generator.pause();
+
+  // An icon goes on the route the creeps of an entry will really walk, found by the creep rule.
+  std::vector<std::vector<std::string>> namesByRoute(_routes.size());
+  for (std::size_t i = 0; i < wave.size(); ++i) {
+    const TripleRoute* route = getRouteForCreeps(catalogueLayer(wave.names[i]), wave.routeIndices[i]);
+    if (route)
+      namesByRoute[static_cast<std::size_t>(route - _routes.data())].push_back(wave.names[i]);
+  }
+  int icons = 0;
+  for (std::size_t i = 0; i < _routes.size(); ++i) {
+    if (namesByRoute[i].empty() || _routes[i].main.empty())
+      continue;
+    ++icons;
+    if (_view)
+      _view->createIconForWave(_routes[i].main, wave, _routes[i].type, namesByRoute[i], delay);
+  }
+  if (icons == 0 || !_view)
+    generator.resume();
+}
+
+void GameBoard::dispatchLeaderboards()
+{
+  if (_levelIndex < 0)
+    return;
+  int score = _finishParams.score;
+  if (_gameMode != GameMode::survival)
+    score *= _finishParams.livesLeft;
+  if (g_leaderboardHook)
+    g_leaderboardHook(_levelIndex, score);
+}
+
+void GameBoard::clear()
+{
+  dispatchLeaderboards();
+  releaseUnits();
+  _summons.clear();
+  _killers.clear();
+  _heroes.clear();
+  _routes.clear();
+  _events.clear();
+  WaveGenerator::shared().clear();
+  _finishParams = FinishLevelParams{};
+  _levelIndex = -1;
+  _waveStarted = _allWavesFinished = _gameFinished = _waveFinished = _started = false;
+  _gameTime = 0;
+  _star1 = _star2 = _star3 = 1;
+}

@@ -1,0 +1,320 @@
+// @file Targeting: the checks, the literal and the grid target assignment, and area damage.
+#include "battle/Targeting.h"
+
+#include "battle/BattleView.h"
+#include "battle/Mover.h"
+#include "battle/Unit.h"
+#include "foundation/Config.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+TargetingMetrics TargetingMetrics::fromConfig()
+{
+  TargetingMetrics m;
+  Config& c = Config::shared();
+  m.isometric = c.isometricValue();
+  const std::string size = c.get("levelMapSize");
+  if (!size.empty())
+    m.mapSize = strToSize(size);
+  return m;
+}
+
+namespace {
+bool g_haveCurrent = false;
+TargetingMetrics g_current;
+} // namespace
+
+const TargetingMetrics& TargetingMetrics::current()
+{
+  if (!g_haveCurrent)
+    setCurrent(fromConfig());
+  return g_current;
+}
+
+void TargetingMetrics::setCurrent(const TargetingMetrics& m)
+{
+  g_current = m;
+  g_haveCurrent = true;
+}
+
+float ellipticDistance(const eng::Vec2& a, const eng::Vec2& b, float k)
+{
+  const float dy = std::fabs(a.y - b.y) * k;
+  const float dx = a.x - b.x;
+  return std::sqrt(dy * dy + dx * dx);
+}
+
+bool checkTargetByArea(const Unit* target, const TargetingMetrics& m)
+{
+  const eng::Vec2& p = target->getPosition();
+  return p.x > 30 && p.x < m.mapSize.width - 30 && p.y > 30 && p.y < m.mapSize.height - 30;
+}
+
+namespace {
+
+// Attacker type -> bit set of the types it may target.
+constexpr unsigned bit(UnitType t)
+{
+  return 1u << static_cast<unsigned>(t);
+}
+constexpr std::array<unsigned, 7> kTargetRules = {
+    bit(UnitType::desant) | bit(UnitType::hero), // creep
+    bit(UnitType::creep),                        // tower
+    bit(UnitType::creep),                        // desant
+    bit(UnitType::creep),                        // hero
+    bit(UnitType::creep),                        // airbomb
+    bit(UnitType::creep),                        // unstoppable
+    bit(UnitType::other),                        // other
+};
+
+unsigned allowedTypes(UnitType attacker)
+{
+  const auto i = static_cast<std::size_t>(attacker);
+  return i < kTargetRules.size() ? kTargetRules[i] : 0;
+}
+
+} // namespace
+
+bool checkTargetByUnitType(const Unit* target, const Unit* attacker)
+{
+  return (allowedTypes(attacker->getType()) & bit(target->getType())) != 0;
+}
+
+bool checkTargetByUnitLayer(const Unit* target, const Unit* attacker)
+{
+  const auto& allow = attacker->getAllowTargets();
+  if (allow.empty())
+    return true;
+  for (UnitLayer l : allow)
+    if (l == target->getUnitLayer() || l == UnitLayer::any)
+      return true;
+  return false;
+}
+
+bool checkTargetByRadius(const Unit* target, const eng::Vec2& point, float radius, const TargetingMetrics& m)
+{
+  return ellipticDistance(point, target->getPosition(), m.isometric) <= radius;
+}
+
+bool checkTargetBySector(const Unit* target, const Unit* attacker)
+{
+  if (!attacker->getDamageBySector())
+    return true;
+  float f = static_cast<float>(attacker->getFacingAngle());
+  while (f < 0)
+    f += 360;
+  const float d = Mover::angleOf(target->getPosition() - attacker->getPosition());
+  // Measured round the circle: a unit facing 0 also reaches targets just below 360.
+  float diff = std::fabs(std::fmod(f, 360.f) - d);
+  diff = std::min(diff, 360.f - diff);
+  return diff <= attacker->getDamageBySectorAngle();
+}
+
+bool checkAvailableTarget(const Unit* target, const Unit* attacker, const TargetingMetrics& m)
+{
+  if (!target || !attacker || target == attacker)
+    return false;
+  if (!(target->getCurrentHealth() > 0) || target->isState(MachineUnit::state_enter))
+    return false;
+  if (!checkTargetByArea(target, m) || !checkTargetByUnitType(target, attacker) ||
+      !checkTargetByUnitLayer(target, attacker))
+    return false;
+  if (!attacker->checkTargetByRadius(target))
+    return false;
+  return ellipticDistance(attacker->getPosition(), target->getPosition(), m.isometric) <=
+         attacker->getRadius();
+}
+
+void getTargetsByRadius(std::vector<UnitPtr>& out, const std::vector<UnitPtr>& units, const eng::Vec2& point,
+                        float radius, const TargetingMetrics& m)
+{
+  out.clear();
+  for (const UnitPtr& u : units)
+    if (u && checkTargetByRadius(u.get(), point, radius, m))
+      out.push_back(u);
+}
+
+namespace {
+
+// Step 1 of the assignment: the current targets that are still valid, in their order.
+std::vector<UnitPtr> keptTargets(Unit* a, const TargetingMetrics& m)
+{
+  std::vector<UnitPtr> list;
+  for (const UnitPtr& t : a->getTargets())
+    if (checkAvailableTarget(t.get(), a, m))
+      list.push_back(t);
+  return list;
+}
+
+bool contains(const std::vector<UnitPtr>& list, const Unit* u)
+{
+  return std::any_of(list.begin(), list.end(), [u](const UnitPtr& p) { return p.get() == u; });
+}
+
+// Units of one type, bucketed by cell. Each cell holds board indices in ascending order.
+class TypeGrid {
+public:
+  void build(const std::vector<UnitPtr>& units, const std::vector<std::size_t>& members, float cell)
+  {
+    _cell = cell;
+    _cells.clear();
+    _count = members.size();
+    if (members.empty())
+      return;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (std::size_t i : members) {
+      const eng::Vec2& p = units[i]->getPosition();
+      minX = std::min(minX, p.x);
+      minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x);
+      maxY = std::max(maxY, p.y);
+    }
+    _finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+    if (!_finite) {
+      _all = members; // odd coordinates: fall back to the whole type
+      return;
+    }
+    _minX = minX;
+    _minY = minY;
+    _w = static_cast<int>((maxX - minX) / cell) + 1;
+    _h = static_cast<int>((maxY - minY) / cell) + 1;
+    if (static_cast<long long>(_w) * _h > 1 << 20) {
+      _finite = false;
+      _all = members;
+      return;
+    }
+    _cells.assign(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h), {});
+    for (std::size_t i : members) {
+      const eng::Vec2& p = units[i]->getPosition();
+      _cells[index(cellX(p.x), cellY(p.y))].push_back(i);
+    }
+  }
+
+  // Appends the board indices of members whose position lies in the box (and maybe a few more).
+  void query(float x0, float y0, float x1, float y1, std::vector<std::size_t>& out) const
+  {
+    if (_count == 0)
+      return;
+    if (!_finite || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
+      out.insert(out.end(), _all.begin(), _all.end());
+      return;
+    }
+    const int cx0 = std::max(cellX(x0), 0), cx1 = std::min(cellX(x1), _w - 1);
+    const int cy0 = std::max(cellY(y0), 0), cy1 = std::min(cellY(y1), _h - 1);
+    for (int y = cy0; y <= cy1; ++y)
+      for (int x = cx0; x <= cx1; ++x) {
+        const auto& c = _cells[index(x, y)];
+        out.insert(out.end(), c.begin(), c.end());
+      }
+  }
+
+private:
+  int cellX(float x) const
+  {
+    const float c = std::floor((x - _minX) / _cell);
+    return c < -1 ? -1 : c > 1e8f ? 100000000 : static_cast<int>(c);
+  }
+  int cellY(float y) const
+  {
+    const float c = std::floor((y - _minY) / _cell);
+    return c < -1 ? -1 : c > 1e8f ? 100000000 : static_cast<int>(c);
+  }
+  std::size_t index(int x, int y) const
+  {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + static_cast<std::size_t>(x);
+  }
+
+  float _cell = 64, _minX = 0, _minY = 0;
+  int _w = 0, _h = 0;
+  bool _finite = true;
+  std::size_t _count = 0;
+  std::vector<std::vector<std::size_t>> _cells;
+  std::vector<std::size_t> _all;
+};
+
+} // namespace
+
+void refreshTargetsLiteral(const std::vector<UnitPtr>& unitsIn, const TargetingMetrics& m)
+{
+  TargetingMetrics::setCurrent(m);
+  const std::vector<UnitPtr> units = unitsIn; // capturing may change the board
+  for (const UnitPtr& a : units) {
+    std::vector<UnitPtr> list = keptTargets(a.get(), m);
+    // One walk; it ends once the list is full (walking again could never add anything new).
+    for (const UnitPtr& u : units) {
+      if (list.size() >= a->getMaxTargets())
+        break;
+      if (!contains(list, u.get()) && checkAvailableTarget(u.get(), a.get(), m))
+        list.push_back(u);
+    }
+    a->capture_targets(list);
+  }
+}
+
+void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const TargetingMetrics& m)
+{
+  TargetingMetrics::setCurrent(m);
+  const std::vector<UnitPtr> units = unitsIn;
+  // One grid per unit type: most attackers may target one or two types only, so they never look at the
+  // rest. Positions do not change during the assignment, so the grids stay valid for the whole walk.
+  std::array<std::vector<std::size_t>, 7> members;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto t = static_cast<std::size_t>(units[i]->getType());
+    if (t < members.size())
+      members[t].push_back(i);
+  }
+  constexpr float kCell = 64;
+  std::array<TypeGrid, 7> grids;
+  for (std::size_t t = 0; t < grids.size(); ++t)
+    grids[t].build(units, members[t], kCell);
+
+  const float k = m.isometric;
+  std::vector<std::size_t> candidates;
+  for (const UnitPtr& a : units) {
+    std::vector<UnitPtr> list = keptTargets(a.get(), m);
+    if (list.size() < a->getMaxTargets()) {
+      candidates.clear();
+      const eng::Vec2 p = a->getPosition();
+      const float rx = a->getRadius();
+      // The elliptic range reaches r sideways and r / k up and down; a box a little larger is safe.
+      const float ry = k > 0 ? rx / k : INFINITY;
+      const float slack = 1;
+      const unsigned allowed = allowedTypes(a->getType());
+      for (std::size_t t = 0; t < grids.size(); ++t)
+        if (allowed & (1u << t))
+          grids[t].query(p.x - rx - slack, p.y - ry - slack, p.x + rx + slack, p.y + ry + slack, candidates);
+      // Board order decides who is taken first.
+      std::sort(candidates.begin(), candidates.end());
+      for (std::size_t i : candidates) {
+        if (list.size() >= a->getMaxTargets())
+          break;
+        Unit* u = units[i].get();
+        if (!contains(list, u) && checkAvailableTarget(u, a.get(), m))
+          list.push_back(units[i]);
+      }
+    }
+    a->capture_targets(list);
+  }
+}
+
+void applyDamageBySector(Unit* attacker, const std::vector<UnitPtr>& unitsIn, const TargetingMetrics& m,
+                         BattleView* view)
+{
+  if (!attacker)
+    return;
+  eng::IntrusivePtr<Unit> keep(attacker);
+  const std::vector<UnitPtr> units = unitsIn;
+  for (const UnitPtr& u : units) {
+    if (!checkTargetByUnitType(u.get(), attacker) || !checkTargetByUnitLayer(u.get(), attacker))
+      continue;
+    if (!checkTargetByRadius(u.get(), attacker->getPosition(), attacker->getRadius(), m))
+      continue;
+    if (!checkTargetBySector(u.get(), attacker))
+      continue;
+    u->applyDamage(attacker, 1);
+    if (view)
+      view->createEffect(attacker, u.get(), attacker->getEffectOnShoot());
+  }
+}

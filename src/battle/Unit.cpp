@@ -1,0 +1,620 @@
+// @file Unit: construction from its description, the frame, damage intake, shots and the state hooks.
+#include "battle/Unit.h"
+
+#include "battle/BattleView.h"
+#include "battle/Bullet.h"
+#include "battle/GameBoard.h"
+#include "battle/Targeting.h"
+#include "battle/UnitSkill.h"
+#include "foundation/Convert.h"
+#include "foundation/Geometry.h"
+#include "foundation/LogOnce.h"
+#include "foundation/Resources.h"
+#include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <pugixml.hpp>
+
+Unit::Unit() : _effect(this)
+{
+  _mover.setOnChangePosition([this](const eng::Vec2& p, const eng::Vec2& d) { on_mover(p, d); });
+  _mover.setOnFinish([this] { on_movefinish(); });
+}
+
+Unit::~Unit() = default;
+
+std::string Unit::joinPath(const std::string& directory, const std::string& fileName)
+{
+  if (directory.empty() || directory.back() == '/')
+    return directory + fileName;
+  return directory + "/" + fileName;
+}
+
+UnitPtr Unit::create(const std::string& directory, const std::string& fileName, Unit* previous)
+{
+  UnitPtr unit = eng::make<Unit>();
+  if (!unit->init(directory, fileName, previous))
+    return nullptr;
+  return unit;
+}
+
+bool Unit::init(const std::string& directory, const std::string& fileName, Unit* previous)
+{
+  _file = joinPath(directory, fileName);
+  NodeExt::init();
+  if (!_healthIndicator) {
+    _healthIndicator = eng::Node::create();
+    _healthIndicator->setName("healthindicator");
+    _healthIndicator->setVisible(false);
+    addChild(_healthIndicator);
+  }
+
+  const std::string full = resourceFullPath(_file);
+  pugi::xml_document doc;
+  // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
+  if (full.empty() || !doc.load_file(full.c_str()) || !doc.first_child()) {
+    log_once("%s: unit description: expected a readable XML file", _file.c_str());
+    return false;
+  }
+  NodeExt::load(doc.first_child());
+
+  if (!_startState.empty()) {
+    if (FiniteState::State* s = state(_startState))
+      start(s->get_name());
+    else
+      log_once("%s: machine_unit/start_state: unknown state '%s'; staying in sleep", _file.c_str(),
+               _startState.c_str());
+  }
+  if (_type == UnitType::tower)
+    _maxLevelForLevel = static_cast<unsigned>(UserData::shared().tower_upgradeLevel(getName()));
+
+  if (previous) {
+    // A tower keeps its rhythm across an upgrade: same state, same shots left, same countdown.
+    if (previous->current_state_id() != current_state_id() && previous->current_state_id() != 0)
+      restart(previous->current_state_id());
+    _charges = previous->getCharges();
+    _timer = previous->getTimer();
+  }
+  return true;
+}
+
+GameBoard* Unit::board() const
+{
+  return GameBoard::current();
+}
+
+// ---- description ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<UnitLayer> parseLayers(const std::string& text)
+{
+  std::vector<UnitLayer> out;
+  for (const std::string& s : split(text, ','))
+    out.push_back(strToUnitLayer(s));
+  return out;
+}
+
+} // namespace
+
+bool Unit::setProperty(const std::string& name, const std::string& value)
+{
+  if (name == "radius")
+    _radius = strToFloat(value);
+  else if (name == "health")
+    setHealth(strToFloat(value));
+  else if (name == "velocity") {
+    _mover.setVelocity(strToFloat(value));
+    _mover.setDefaultVelocity(strToFloat(value));
+  } else if (name == "unittype")
+    _type = strToUnitType(value);
+  else if (name == "unitlayer") {
+    if (value.empty())
+      log_once("%s: unitlayer: empty value gives the layer any", _file.c_str());
+    _unitLayer = value.empty() ? UnitLayer::any : strToUnitLayer(value);
+  } else if (name == "allowtargets") {
+    for (UnitLayer l : parseLayers(value))
+      _allowTargets.push_back(l);
+  } else if (name == "maxtargets")
+    _maxTargets = static_cast<unsigned>(std::max(strToInt(value), 0));
+  else if (name == "damagebysector")
+    _damageBySector = strToBool(value);
+  else if (name == "sectorangle")
+    _damageBySectorAngle = strToFloat(value);
+  else if (name == "damage")
+    _effect.damage = strToFloat(value);
+  else if (name == "velocityRate")
+    _effect.velocityRate = strToFloat(value);
+  else if (name == "velocityTime")
+    _effect.velocityTime = strToFloat(value);
+  else if (name == "bullet")
+    _bullet = value;
+  else if (name == "bullet_params") {
+    for (const std::string& entry : split(value, '|')) {
+      std::vector<std::string> f = split(entry, ',');
+      if (f.size() < 3) {
+        log_once("%s: bullet_params: expected 'angle,rotation,offset' entries, got '%s'", _file.c_str(),
+                 entry.c_str());
+        continue;
+      }
+      // The offset is a point text that may itself hold no comma; everything after the second comma is it.
+      std::string offset = f[2];
+      for (std::size_t i = 3; i < f.size(); ++i)
+        offset += "," + f[i];
+      _bulletParams[strToInt(f[0])] = BulletParam{strToInt(f[1]), strToPoint(offset)};
+    }
+  } else if (name == "effect_on_shoot")
+    _effectOnShoot = value;
+  else if (name == "maxlevel")
+    _maxLevel = static_cast<unsigned>(std::max(strToInt(value), 0));
+  else if (name == "lifecost")
+    _lifeCost = strToInt(value);
+  else if (name == "exp")
+    _exp = strToFloat(value);
+  else if (name == "sound_onmove")
+    _soundMove = value;
+  else if (name == "additionalzorder")
+    _additionalZOrder = strToInt(value);
+  else if (name == "turnonattack")
+    _turnOnAttack = strToBool(value);
+  else if (name == "allowmenu")
+    getParamCollection().set("showmenu", value);
+  else
+    return NodeExt::setProperty(name, value);
+  return true;
+}
+
+bool Unit::loadXmlEntity(const std::string& tag, const pugi::xml_node& element)
+{
+  if (tag == "machine_unit")
+    MachineExt::load(element, _file);
+  else if (tag == "effects")
+    _effect.load(element);
+  else if (tag == "mover")
+    loadMover(element);
+  else if (tag == "extraproperties")
+    loadExtraProperties(element);
+  else if (tag == "skills")
+    loadXmlSkills(element);
+  else
+    return NodeExt::loadXmlEntity(tag, element);
+  return true;
+}
+
+void Unit::loadMover(const pugi::xml_node& element)
+{
+  pugi::xml_node params = element.child("params");
+  if (pugi::xml_node a = params.child("allowangles")) {
+    std::vector<unsigned> angles;
+    for (const std::string& s : split(a.attribute("value").as_string(), ','))
+      angles.push_back(static_cast<unsigned>(strToInt(s)));
+    _mover.setAllowAngles(angles);
+  }
+  if (pugi::xml_node t = params.child("thresold"))
+    _mover.setAngleThresold(
+        static_cast<unsigned>(std::max(strToFloat(t.attribute("value").as_string()), 0.f)));
+}
+
+void Unit::loadExtraProperties(const pugi::xml_node& element)
+{
+  // Anchor points of the status visuals; the screen reads them from the parameters.
+  ParamCollection& pc = getParamCollection();
+  const std::pair<const char*, const char*> keys[] = {
+      {"electro_pos", ""}, {"electro_size", ""}, {"electro_scale", "1"},   {"fire_pos", ""},
+      {"fire_scale", "1"}, {"freezing_pos", ""}, {"freezing_scale", "0.5"}};
+  for (const auto& [key, def] : keys) {
+    pugi::xml_attribute a = element.attribute(key);
+    pugi::xml_node c = element.child(key);
+    std::string v =
+        a ? a.as_string() : (c ? std::string(c.attribute("value").as_string()) : std::string(def));
+    if (!v.empty())
+      pc.set(key, v);
+  }
+}
+
+void Unit::loadXmlSkills(const pugi::xml_node& element)
+{
+  for (pugi::xml_node child : element.children())
+    loadXmlSkill(child);
+}
+
+void Unit::loadXmlSkill(const pugi::xml_node& element)
+{
+  if (UnitSkillPtr skill = UnitSkill::create(element, this))
+    _skills.push_back(skill);
+}
+
+// ---- health -----------------------------------------------------------------------------------------------
+
+void Unit::setHealth(float h)
+{
+  _defaultHealth = h;
+  _health = h;
+  setCurrentHealth(h);
+}
+
+void Unit::setRate(float r)
+{
+  _rate = r;
+  _health = _defaultHealth * r;
+  setCurrentHealth(_defaultHealth * r);
+}
+
+void Unit::setCurrentHealth(float h)
+{
+  _currentHealth = h;
+  const float full = _defaultHealth * _rate;
+  if (_healthIndicator)
+    _healthIndicator->setVisible(h > 0 && h < full);
+  notifyHealth(h, full);
+}
+
+void Unit::notifyHealth(float current, float maximum)
+{
+  if (_healthLock > 0)
+    return;
+  // A listener may remove itself; walk a copy.
+  auto listeners = _healthListeners;
+  for (auto& [key, cb] : listeners)
+    if (cb)
+      cb(current, maximum);
+}
+
+// ---- frame --------------------------------------------------------------------------------------------
+
+void Unit::updateSkills(float dt, bool& executing)
+{
+  executing = false;
+  auto skills = _skills;
+  for (auto& s : skills)
+    if (s->execution())
+      executing = true;
+  const std::string stateNow = stateName(current_state_id());
+  for (auto& s : skills) {
+    if (executing && !s->execution())
+      continue;
+    const std::string& only = s->getOnlyState();
+    if (!only.empty() && only != stateNow)
+      continue;
+    s->update(dt, this);
+  }
+}
+
+void Unit::update(float dt)
+{
+  UnitPtr keep(this); // a state hook may take the unit off the board mid-frame
+  if (!isState(state_death)) {
+    bool executing = false;
+    updateSkills(dt, executing);
+    if (executing)
+      return;
+  }
+  if (_turnOnAttack && !isState(state_move) && !isState(state_death) && !isState(state_enter))
+    turnToTarget();
+  machineUpdate(dt);
+  _effect.update(dt);
+  _mover.setVelocity(_mover.getDefaultVelocity() * _effect.speedFactor());
+  applyTimedDamage(dt);
+}
+
+void Unit::turnToTarget()
+{
+  if (_targets.empty())
+    return;
+  const eng::Vec2 d = _targets.front()->getPosition() - getPosition();
+  if (d.x == 0 && d.y == 0)
+    return;
+  _mover.setDirection(d.getNormalized());
+  on_mover(getPosition(), d.getNormalized());
+}
+
+void Unit::applyTimedDamage(float dt)
+{
+  const float damage = _effect.timedDamage(dt) * _shieldRate;
+  if (damage == 0)
+    return;
+  const bool wasAlive = _currentHealth > 0;
+  setCurrentHealth(_currentHealth - damage);
+  on_damage(damage);
+  // A burn that finishes a unit is credited to whoever set it, once.
+  if (wasAlive && _currentHealth <= 0 && _currentDamager)
+    if (GameBoard* b = board())
+      b->onKill(_currentDamager.get(), this);
+}
+
+int Unit::computeZOrder() const
+{
+  const int base = _unitLayer == UnitLayer::sky ? 9000 : -static_cast<int>(std::lround(getPositionY()));
+  return base + _additionalZOrder;
+}
+
+void Unit::placeAt(const eng::Vec2& point)
+{
+  _mover.setLocation(point);
+  setPosition(point);
+  applyZOrder();
+}
+
+void Unit::on_mover(const eng::Vec2& position, const eng::Vec2&)
+{
+  setPosition(position);
+  const int angle = static_cast<int>(_mover.getCurrentAngle());
+  if (angle != _facingAngle && (_type != UnitType::creep || _mover.getVelocity() > 0)) {
+    _facingAngle = angle;
+    runEvent("on_rotate" + std::to_string(angle));
+  }
+  applyZOrder();
+}
+
+void Unit::on_movefinish()
+{
+  stop();
+  _moveFinished = true;
+}
+
+void Unit::moveByRoute(const std::vector<eng::Vec2>& points)
+{
+  std::vector<eng::Vec2> route{getPosition()};
+  if (!points.empty()) {
+    std::size_t nearest = 0;
+    float best = getPosition().distance(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const float d = getPosition().distance(points[i]);
+      if (d < best) {
+        best = d;
+        nearest = i;
+      }
+    }
+    route.insert(route.end(), points.begin() + static_cast<std::ptrdiff_t>(nearest) + 1, points.end());
+  }
+  _mover.setRoute(route);
+}
+
+// ---- targets and damage -------------------------------------------------------------------------------
+
+void Unit::capture_targets(const std::vector<UnitPtr>& targets)
+{
+  _targets = targets;
+  _target = targets.empty() ? nullptr : targets.front();
+  pushAndProcess(targets.empty() ? event_notarget : event_seetarget);
+}
+
+void Unit::applyDamage(Unit* attacker, float factor)
+{
+  if (!attacker)
+    return;
+  UnitPtr keep(this);
+  _currentDamager = attacker;
+  _effect.applyHitEffects(attacker->getEffect());
+  const float damage = std::max(attacker->getEffect().damage - _effect.armor, 0.f) * factor * _shieldRate *
+                       attacker->getRageRate();
+  const bool wasAlive = _currentHealth > 0;
+  setCurrentHealth(_currentHealth - damage);
+  GameBoard* b = board();
+  if (damage != 0) {
+    on_damage(damage);
+    if (b)
+      b->onDamage(attacker, this, damage);
+  }
+  auto skills = _skills;
+  for (auto& s : skills)
+    s->onDamage(damage);
+  // Only the hit that takes the unit from alive to dead is a kill; a bullet's kill is its shooter's.
+  if (wasAlive && _currentHealth <= 0 && b) {
+    Unit* killer = attacker;
+    if (auto* bullet = dynamic_cast<Bullet*>(attacker); bullet && bullet->getShooter())
+      killer = bullet->getShooter();
+    b->onKill(killer, this);
+  }
+}
+
+void Unit::applyDamageToTarget(Unit* target)
+{
+  GameBoard* b = board();
+  BattleView* view = b ? b->getView() : nullptr;
+  if (_damageBySector) {
+    if (b)
+      applyDamageBySector(this, b->getUnits(), TargetingMetrics::current(), view);
+    return;
+  }
+  if (!target)
+    return;
+  UnitPtr keep(target);
+  target->applyDamage(this, 1);
+  if (view)
+    view->createEffect(this, target, _effectOnShoot);
+}
+
+Unit::BulletParam Unit::getBulletParam(int angle) const
+{
+  auto it = _bulletParams.find(angle);
+  return it == _bulletParams.end() ? BulletParam{} : it->second;
+}
+
+void Unit::on_shoot(unsigned index)
+{
+  const std::string n = std::to_string(index);
+  const std::string a = std::to_string(_facingAngle);
+  runEvent("on_shoot");
+  runEvent("on_shoot" + n);
+  runEvent("on_shoot" + n + "_byangle" + a);
+  runEvent("on_shoot_byangle" + a);
+  auto targets = _targets;
+  for (auto& t : targets) {
+    if (_bullet.empty())
+      applyDamageToTarget(t.get());
+    else
+      shootBullet(t.get());
+  }
+}
+
+void Unit::shootBullet(Unit* target)
+{
+  const BulletParam p = getBulletParam(static_cast<int>(_mover.getCurrentAngle()));
+  BulletPtr bullet = Bullet::create(_bullet, this, target, p.rotation, getPosition() + p.offset,
+                                    _forcedEffect ? *_forcedEffect : _effect);
+  if (!bullet)
+    return;
+  bullet->setType(UnitType::tower);
+  if (GameBoard* b = board()) {
+    b->addUnit(bullet);
+    bullet->applyZOrder();
+  }
+}
+
+void Unit::forceShoot(Unit* target, const mlEffect& effect)
+{
+  auto savedTargets = _targets;
+  const mlEffect savedEffect = _effect;
+  _targets = {UnitPtr(target)};
+  _effect = effect;
+  _effect.setUnit(this);
+  _forcedEffect = &effect;
+  on_shoot(0);
+  _forcedEffect = nullptr;
+  _targets = savedTargets;
+  _effect = savedEffect;
+}
+
+void Unit::clear()
+{
+  _targets.clear();
+  _target = nullptr;
+  _skills.clear();
+  _currentDamager = nullptr;
+  if (_healthIndicator) {
+    _healthIndicator->removeFromParent();
+    _healthIndicator = nullptr;
+  }
+  restart(state_sleep);
+}
+
+void Unit::removeSkill(UnitSkill* skill)
+{
+  _skills.erase(std::remove_if(_skills.begin(), _skills.end(), [&](auto& s) { return s.get() == skill; }),
+                _skills.end());
+}
+
+void Unit::skillActivated(UnitSkill* skill)
+{
+  auto* counter = dynamic_cast<UnitSkillCounter*>(skill);
+  if (!counter)
+    return;
+  if (counter->getType() == "shield") {
+    _shieldRate = counter->getValue();
+    runEvent("skill_activated_shield");
+  } else if (counter->getType() == "rage") {
+    _rageRate = counter->getValue();
+    runEvent("skill_activated_rage");
+  }
+}
+
+void Unit::skillDeactivated(UnitSkill* skill)
+{
+  auto* counter = dynamic_cast<UnitSkillCounter*>(skill);
+  if (!counter)
+    return;
+  if (counter->getType() == "shield") {
+    _shieldRate = 1;
+    runEvent("skill_deactivated_shield");
+  } else if (counter->getType() == "rage") {
+    _rageRate = 1;
+    runEvent("skill_deactivated_rage");
+  }
+}
+
+// ---- state hooks --------------------------------------------------------------------------------------
+
+void Unit::on_enter()
+{
+  runEvent("on_enter");
+}
+void Unit::on_sleep()
+{
+  runEvent("on_sleep");
+}
+void Unit::on_cocking()
+{
+  runEvent("on_cocking");
+}
+void Unit::on_relaxation()
+{
+  runEvent("on_relaxation");
+}
+void Unit::on_readyfire(float)
+{
+  runEvent("on_readyfire");
+}
+void Unit::on_charging()
+{
+  runEvent("on_charging");
+}
+
+void Unit::on_waittarget()
+{
+  runEvent("on_waittarget");
+  // No allowed angles: there is nothing to draw from.
+  if (!_mover.getAllowAngles().empty())
+    runEvent("on_waittarget_" + std::to_string(static_cast<int>(_mover.getRandomAngle())));
+  move();
+}
+
+void Unit::on_move()
+{
+  if (_mover.getRoute().empty()) {
+    stop();
+    return;
+  }
+  _facingAngle = -1;
+  if (_currentHealth > 0)
+    runEvent("on_move");
+  _moveFinished = false;
+  if (!_soundMove.empty() && _soundMoveId == -1)
+    _soundMoveId = AudioEngine::shared().playEffect(_soundMove, true);
+}
+
+void Unit::on_stop()
+{
+  if (_currentHealth > 0)
+    runEvent("on_stop");
+  stopMoveSound();
+  _facingAngle = -1;
+}
+
+void Unit::on_die()
+{
+  push_event(event_notarget);
+  runEvent("on_die");
+  _currentHealth = 0;
+  stopMoveSound();
+}
+
+void Unit::on_die_finish()
+{
+  UnitPtr keep(this);
+  runEvent("on_die_finish");
+  if (GameBoard* b = board())
+    b->death(this);
+}
+
+void Unit::move_update(float dt)
+{
+  _mover.update(dt);
+}
+
+void Unit::stop_update(float) {}
+
+void Unit::stopMoveSound()
+{
+  if (_soundMoveId != -1)
+    AudioEngine::shared().stopEffect(_soundMoveId);
+  _soundMoveId = -1;
+}
+
+void Unit::addSkill(const UnitSkillPtr& skill)
+{
+  if (skill)
+    _skills.push_back(skill);
+}

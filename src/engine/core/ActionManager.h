@@ -1,0 +1,45 @@
+// @file Runs the actions of every node, in the order the nodes first got one (replays stay identical).
+#pragma once
+
+#include "engine/core/Action.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class ActionManager {
+public:
+  ActionManager() = default;
+  ActionManager(const ActionManager&) = delete;
+  ActionManager& operator=(const ActionManager&) = delete;
+
+  /// Starts the action on `target` at once (startWithTarget); it steps from the next update.
+  void addAction(const IntrusivePtr<Action>& action, Node* target, bool paused);
+  void removeAction(Action* action);
+  void removeActionByTag(int tag, Node* target);
+  void removeAllActionsByTag(int tag, Node* target);
+  void removeAllActionsFromTarget(Node* target);
+  void removeAllActions();
+  Action* getActionByTag(int tag, const Node* target) const;
+  std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+  void pauseTarget(Node* target);
+  void resumeTarget(Node* target);
+  bool isTargetPaused(const Node* target) const;
+  /// Steps every action of every unpaused target; finished actions are stopped and dropped.
+  void update(float dt);
+
+private:
+  struct Element {
+    Node* target = nullptr;
+    std::vector<IntrusivePtr<Action>> actions;
+    bool paused = false;
+  };
+  Element* find(const Node* target) const;
+  std::vector<Element*> order_;
+  std::unordered_map<const Node*, Element*> byTarget_;
+  bool updating_ = false;
+  void compact();
+};
+
+} // namespace eng

@@ -1,0 +1,202 @@
+// @file Text bitmap fonts (.fnt).
+#include "engine/core/BitmapFont.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+
+namespace eng {
+namespace {
+
+// Splits `key=value key="quoted value"` pairs of one line after its tag.
+std::map<std::string, std::string> fields(const std::string& line, std::size_t from)
+{
+  std::map<std::string, std::string> out;
+  std::size_t i = from;
+  const std::size_t n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+      ++i;
+    const std::size_t ks = i;
+    while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t')
+      ++i;
+    const std::string key = line.substr(ks, i - ks);
+    if (i >= n || line[i] != '=') {
+      if (!key.empty())
+        out[key] = "";
+      continue;
+    }
+    ++i;
+    std::string value;
+    if (i < n && line[i] == '"') {
+      ++i;
+      const std::size_t vs = i;
+      while (i < n && line[i] != '"')
+        ++i;
+      value = line.substr(vs, i - vs);
+      if (i < n)
+        ++i;
+    } else {
+      const std::size_t vs = i;
+      while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        ++i;
+      value = line.substr(vs, i - vs);
+    }
+    out[key] = value;
+  }
+  return out;
+}
+
+int num(const std::map<std::string, std::string>& f, const char* key, int fallback = 0)
+{
+  auto it = f.find(key);
+  return it == f.end() || it->second.empty() ? fallback : std::atoi(it->second.c_str());
+}
+
+} // namespace
+
+bool BitmapFontConfig::parse(const std::string& text, const std::string& directory, const std::string& source,
+                             BitmapFontConfig& out)
+{
+  out = BitmapFontConfig();
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  bool haveCommon = false;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    const std::size_t sp = line.find_first_of(" \t");
+    const std::string tag = line.substr(0, sp);
+    const std::size_t rest = sp == std::string::npos ? line.size() : sp;
+    if (tag == "info") {
+      auto f = fields(line, rest);
+      out.face = f["face"];
+      out.size = std::abs(num(f, "size"));
+    } else if (tag == "common") {
+      auto f = fields(line, rest);
+      out.lineHeight = num(f, "lineHeight");
+      out.base = num(f, "base");
+      out.scaleW = num(f, "scaleW");
+      out.scaleH = num(f, "scaleH");
+      haveCommon = true;
+      if (out.lineHeight <= 0)
+        log("%s: line %d: common/lineHeight: expected a positive number", source.c_str(), lineNo);
+    } else if (tag == "page") {
+      auto f = fields(line, rest);
+      const int id = num(f, "id", -1);
+      const std::string file = f["file"];
+      if (id < 0 || id > 255 || file.empty()) {
+        log("%s: line %d: page: expected id (0-255) and file", source.c_str(), lineNo);
+        continue;
+      }
+      if (out.pages.size() <= static_cast<std::size_t>(id))
+        out.pages.resize(static_cast<std::size_t>(id) + 1);
+      out.pages[static_cast<std::size_t>(id)] = FileUtils::isAbsolutePath(file) ? file : directory + file;
+    } else if (tag == "char") {
+      auto f = fields(line, rest);
+      if (!f.count("id")) {
+        log("%s: line %d: char: expected an id", source.c_str(), lineNo);
+        continue;
+      }
+      BitmapFontChar c;
+      c.id = static_cast<std::uint32_t>(std::strtoul(f["id"].c_str(), nullptr, 10));
+      c.rect = {static_cast<float>(num(f, "x")), static_cast<float>(num(f, "y")),
+                static_cast<float>(num(f, "width")), static_cast<float>(num(f, "height"))};
+      c.xOffset = num(f, "xoffset");
+      c.yOffset = num(f, "yoffset");
+      c.xAdvance = num(f, "xadvance");
+      c.page = num(f, "page");
+      out.chars[c.id] = c;
+    } else if (tag == "kerning") {
+      auto f = fields(line, rest);
+      const auto first = static_cast<std::uint32_t>(std::strtoul(f["first"].c_str(), nullptr, 10));
+      const auto second = static_cast<std::uint32_t>(std::strtoul(f["second"].c_str(), nullptr, 10));
+      out.kerning[{first, second}] = num(f, "amount");
+    }
+  }
+  if (!haveCommon)
+    log("%s: common: expected a common line with lineHeight", source.c_str());
+  if (out.chars.empty())
+    log("%s: char: expected at least one char line", source.c_str());
+  if (out.lineHeight <= 0)
+    out.lineHeight = out.size > 0 ? out.size : 1;
+  return haveCommon && !out.chars.empty();
+}
+
+std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string& fntFile)
+{
+  static auto* mutex = new std::mutex();
+  static auto* cache = new std::map<std::string, std::shared_ptr<const BitmapFontConfig>>();
+  auto& fu = FileUtils::getInstance();
+  const std::string full = fu.fullPathForFilename(fntFile);
+  if (full.empty()) {
+    log("%s: bitmap font: file not found", fntFile.c_str());
+    return nullptr;
+  }
+  std::lock_guard lock(*mutex);
+  auto it = cache->find(full);
+  if (it != cache->end())
+    return it->second;
+  const auto slash = full.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+  auto config = std::make_shared<BitmapFontConfig>();
+  if (!parse(fu.getStringFromFile(full), dir, full, *config))
+    return nullptr;
+  (*cache)[full] = config;
+  return config;
+}
+
+std::vector<std::uint32_t> utf8ToCodePoints(const std::string& text)
+{
+  std::vector<std::uint32_t> out;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    int len = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + static_cast<std::size_t>(len) > n) {
+      out.push_back(0xFFFD);
+      break;
+    }
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      const unsigned char cc = s[i + static_cast<std::size_t>(k)];
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+} // namespace eng

@@ -1,0 +1,260 @@
+// @file Finding, reading and writing files.
+#include "engine/core/FileUtils.h"
+
+#include "engine/core/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+
+std::string withSlash(std::string folder)
+{
+  if (!folder.empty() && folder.back() != '/')
+    folder += '/';
+  return folder;
+}
+
+bool isRegularFile(const std::string& path)
+{
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+}
+
+} // namespace
+
+FileUtils& FileUtils::getInstance()
+{
+  static FileUtils* instance = new FileUtils(); // leaked: readers may run during other objects' teardown
+  return *instance;
+}
+
+FileUtils::FileUtils()
+{
+  reset();
+}
+
+void FileUtils::reset()
+{
+  searchPaths_ = {""};
+  overlays_.clear();
+  root_.clear();
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  writable_ = ec ? std::string("./") : withSlash(cwd.string());
+  purgeCachedEntries();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
+{
+  searchPaths_.clear();
+  for (const auto& p : paths)
+    searchPaths_.push_back(withSlash(p));
+  if (searchPaths_.empty())
+    searchPaths_.push_back("");
+  purgeCachedEntries();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front)
+{
+  const std::string p = withSlash(path);
+  if (front)
+    searchPaths_.insert(searchPaths_.begin(), p);
+  else
+    searchPaths_.push_back(p);
+  purgeCachedEntries();
+}
+
+void FileUtils::setResourceRoot(const std::string& folder)
+{
+  root_ = withSlash(folder);
+  purgeCachedEntries();
+}
+
+void FileUtils::setOverlayFolders(const std::vector<std::string>& folders)
+{
+  overlays_.clear();
+  for (const auto& f : folders)
+    if (!f.empty())
+      overlays_.push_back(withSlash(f));
+  purgeCachedEntries();
+}
+
+void FileUtils::addOverlayFolder(const std::string& folder)
+{
+  if (!folder.empty())
+    overlays_.push_back(withSlash(folder));
+  purgeCachedEntries();
+}
+
+void FileUtils::purgeCachedEntries()
+{
+  std::lock_guard lock(cacheMutex_);
+  cache_.clear();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path)
+{
+  return !path.empty() && path[0] == '/';
+}
+
+std::vector<std::string> FileUtils::candidates(const std::string& fileName) const
+{
+  std::vector<std::string> out;
+  std::vector<std::string> folders = overlays_;
+  folders.push_back(root_);
+  std::set<std::string> seen;
+  for (const auto& folder : folders)
+    for (const auto& sp : searchPaths_) {
+      std::string c = isAbsolutePath(sp) ? sp + fileName : folder + sp + fileName;
+      if (seen.insert(c).second)
+        out.push_back(std::move(c));
+    }
+  return out;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& fileName) const
+{
+  if (fileName.empty())
+    return {};
+  if (isAbsolutePath(fileName))
+    return isRegularFile(fileName) ? fileName : std::string();
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(fileName);
+    if (it != cache_.end() && isRegularFile(it->second))
+      return it->second;
+  }
+  for (const auto& c : candidates(fileName))
+    if (isRegularFile(c)) {
+      std::lock_guard lock(cacheMutex_);
+      cache_[fileName] = c; // only hits are cached: files written later must still be found
+      return c;
+    }
+  return {};
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& relative,
+                                                const std::string& relativeToFile) const
+{
+  if (isAbsolutePath(relative))
+    return relative;
+  const auto slash = relativeToFile.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : relativeToFile.substr(0, slash + 1);
+  return dir + relative;
+}
+
+bool FileUtils::isFileExist(const std::string& fileNameOrPath) const
+{
+  return !fullPathForFilename(fileNameOrPath).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const
+{
+  std::error_code ec;
+  if (isAbsolutePath(path))
+    return fs::is_directory(fs::path(path), ec);
+  for (const auto& c : candidates(path))
+    if (fs::is_directory(fs::path(c), ec))
+      return true;
+  return false;
+}
+
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& fileNameOrPath, bool* found) const
+{
+  std::vector<std::uint8_t> data;
+  const std::string path = fullPathForFilename(fileNameOrPath);
+  if (found)
+    *found = false;
+  if (path.empty())
+    return data;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return data;
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (found)
+    *found = true;
+  return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& fileNameOrPath, bool* found) const
+{
+  const auto data = getDataFromFile(fileNameOrPath, found);
+  return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const
+{
+  if (fullPath.empty()) {
+    log("FileUtils: write: expected a file path, got an empty one");
+    return false;
+  }
+  const fs::path target(fullPath);
+  std::error_code ec;
+  if (target.has_parent_path())
+    fs::create_directories(target.parent_path(), ec);
+  const std::string temp = fullPath + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      log("FileUtils: %s: cannot open for writing", temp.c_str());
+      return false;
+    }
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.flush();
+    if (!out) {
+      log("FileUtils: %s: write failed (disk full?); %s left as it was", temp.c_str(), fullPath.c_str());
+      out.close();
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    log("FileUtils: %s: cannot replace the file: %s", fullPath.c_str(), ec.message().c_str());
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool FileUtils::writeStringToFile(const std::string& content, const std::string& fullPath) const
+{
+  return writeDataToFile(std::vector<std::uint8_t>(content.begin(), content.end()), fullPath);
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const
+{
+  std::error_code ec;
+  return fs::remove(fs::path(fullPath), ec) && !ec;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const
+{
+  std::error_code ec;
+  fs::create_directories(fs::path(path), ec);
+  return fs::is_directory(fs::path(path), ec);
+}
+
+void FileUtils::setWritablePath(const std::string& folder)
+{
+  if (folder.empty())
+    return;
+  writable_ = withSlash(folder);
+  if (!createDirectory(writable_))
+    log("FileUtils: writable folder %s: cannot be created", writable_.c_str());
+}
+
+std::string FileUtils::getWritablePath() const
+{
+  return writable_;
+}
+
+} // namespace eng

@@ -1,0 +1,71 @@
+// @file Finding and reading resources: overlay folders, a resource root, ordered search paths, a cached
+// full-path lookup, and the writable folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+/// Process-wide (leaked). Lookup order for a relative name: for each overlay folder in order, then the
+/// resource root: each search path in order under that folder. Absolute paths pass through.
+class FileUtils {
+public:
+  static FileUtils& getInstance();
+
+  /// Search paths are relative to each folder (e.g. "game/en/", "game/", "en/", ""); absolute search
+  /// paths are used as they are. A trailing slash is added when missing. Clears the lookup cache.
+  void setSearchPaths(const std::vector<std::string>& paths);
+  void addSearchPath(const std::string& path, bool front = false);
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+  /// The resource folder (default: the current directory).
+  void setResourceRoot(const std::string& folder);
+  const std::string& getResourceRoot() const { return root_; }
+  /// Folders searched before the resource root, in order.
+  void setOverlayFolders(const std::vector<std::string>& folders);
+  void addOverlayFolder(const std::string& folder);
+  const std::vector<std::string>& getOverlayFolders() const { return overlays_; }
+
+  /// The full path of the first existing candidate; empty when none exists. Results are cached.
+  std::string fullPathForFilename(const std::string& fileName) const;
+  /// The full path of `relative` next to the file `relativeToFile` (atlas textures, font pages).
+  std::string fullPathFromRelativeFile(const std::string& relative, const std::string& relativeToFile) const;
+  bool isFileExist(const std::string& fileNameOrPath) const;
+  bool isDirectoryExist(const std::string& path) const;
+  static bool isAbsolutePath(const std::string& path);
+  void purgeCachedEntries();
+
+  /// Empty (not logged) when missing; `found` tells an empty file from a missing one.
+  std::string getStringFromFile(const std::string& fileNameOrPath, bool* found = nullptr) const;
+  std::vector<std::uint8_t> getDataFromFile(const std::string& fileNameOrPath, bool* found = nullptr) const;
+  /// Writes through a temporary file renamed over the target, so a failed write never leaves a truncated
+  /// file behind. Creates missing folders. False (logged) on failure.
+  bool writeStringToFile(const std::string& content, const std::string& fullPath) const;
+  bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const;
+  bool removeFile(const std::string& fullPath) const;
+  bool createDirectory(const std::string& path) const;
+
+  /// The folder for the player's files, with a trailing slash (created when set). Default: the
+  /// current directory until the backend or the app sets one.
+  void setWritablePath(const std::string& folder);
+  std::string getWritablePath() const;
+
+  /// Drops every setting (tests).
+  void reset();
+
+private:
+  FileUtils();
+  std::vector<std::string> candidates(const std::string& fileName) const;
+
+  std::vector<std::string> searchPaths_;
+  std::vector<std::string> overlays_;
+  std::string root_;
+  std::string writable_;
+  mutable std::mutex cacheMutex_;
+  mutable std::map<std::string, std::string> cache_;
+};
+
+} // namespace eng

@@ -1,0 +1,614 @@
+// @file Property-list reading and writing, with a small XML reader of its own (the engine links no XML
+// library).
+#include "engine/core/Plist.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace eng {
+
+// --- values -------------------------------------------------------------------------------------------
+
+PlistValue PlistValue::string(std::string s)
+{
+  PlistValue v;
+  v.type_ = Type::String;
+  v.text_ = std::move(s);
+  return v;
+}
+
+PlistValue PlistValue::integer(std::int64_t i)
+{
+  PlistValue v;
+  v.type_ = Type::Integer;
+  v.integer_ = i;
+  v.number_ = static_cast<double>(i);
+  return v;
+}
+
+PlistValue PlistValue::real(double d)
+{
+  PlistValue v;
+  v.type_ = Type::Real;
+  v.number_ = d;
+  v.integer_ = static_cast<std::int64_t>(d);
+  return v;
+}
+
+PlistValue PlistValue::boolean(bool b)
+{
+  PlistValue v;
+  v.type_ = Type::Boolean;
+  v.integer_ = b ? 1 : 0;
+  v.number_ = b ? 1 : 0;
+  return v;
+}
+
+PlistValue PlistValue::array()
+{
+  PlistValue v;
+  v.type_ = Type::Array;
+  v.array_ = std::make_shared<Array>();
+  return v;
+}
+
+PlistValue PlistValue::dict()
+{
+  PlistValue v;
+  v.type_ = Type::Dict;
+  v.dict_ = std::make_shared<Dict>();
+  return v;
+}
+
+std::string PlistValue::asString() const
+{
+  switch (type_) {
+  case Type::String:
+  case Type::Date:
+  case Type::Data: return text_;
+  case Type::Integer: return std::to_string(integer_);
+  case Type::Real: {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", number_);
+    return buf;
+  }
+  case Type::Boolean: return integer_ ? "true" : "false";
+  default: return {};
+  }
+}
+
+double PlistValue::asDouble() const
+{
+  switch (type_) {
+  case Type::String: return std::atof(text_.c_str());
+  case Type::Integer:
+  case Type::Real:
+  case Type::Boolean: return number_;
+  default: return 0;
+  }
+}
+
+std::int64_t PlistValue::asInt() const
+{
+  switch (type_) {
+  case Type::String: return std::atoll(text_.c_str());
+  case Type::Integer:
+  case Type::Boolean: return integer_;
+  case Type::Real: return static_cast<std::int64_t>(number_);
+  default: return 0;
+  }
+}
+
+bool PlistValue::asBool() const
+{
+  switch (type_) {
+  case Type::Boolean:
+  case Type::Integer: return integer_ != 0;
+  case Type::Real: return number_ != 0;
+  case Type::String:
+    return text_ == "true" || text_ == "yes" || text_ == "YES" || std::atoi(text_.c_str()) != 0;
+  default: return false;
+  }
+}
+
+namespace {
+const PlistValue::Array& emptyArray()
+{
+  static const auto* a = new PlistValue::Array();
+  return *a;
+}
+const PlistValue::Dict& emptyDict()
+{
+  static const auto* d = new PlistValue::Dict();
+  return *d;
+}
+const PlistValue& nullValue()
+{
+  static const auto* v = new PlistValue();
+  return *v;
+}
+} // namespace
+
+const PlistValue::Array& PlistValue::asArray() const
+{
+  return array_ ? *array_ : emptyArray();
+}
+
+PlistValue::Array& PlistValue::asArray()
+{
+  if (type_ != Type::Array) {
+    *this = array();
+  }
+  return *array_;
+}
+
+const PlistValue::Dict& PlistValue::asDict() const
+{
+  return dict_ ? *dict_ : emptyDict();
+}
+
+PlistValue::Dict& PlistValue::asDict()
+{
+  if (type_ != Type::Dict)
+    *this = dict();
+  return *dict_;
+}
+
+const PlistValue* PlistValue::find(const std::string& key) const
+{
+  if (!dict_)
+    return nullptr;
+  for (const auto& [k, v] : *dict_)
+    if (k == key)
+      return &v;
+  return nullptr;
+}
+
+const PlistValue& PlistValue::operator[](const std::string& key) const
+{
+  const PlistValue* v = find(key);
+  return v ? *v : nullValue();
+}
+
+void PlistValue::set(const std::string& key, PlistValue value)
+{
+  auto& d = asDict();
+  for (auto& [k, v] : d)
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  d.emplace_back(key, std::move(value));
+}
+
+void PlistValue::push(PlistValue value)
+{
+  asArray().push_back(std::move(value));
+}
+
+std::size_t PlistValue::size() const
+{
+  if (array_)
+    return array_->size();
+  if (dict_)
+    return dict_->size();
+  return 0;
+}
+
+// --- XML reading --------------------------------------------------------------------------------------
+
+namespace {
+
+struct XmlElement {
+  std::string name;
+  std::string text;
+  std::vector<XmlElement> children;
+  int line = 0;
+};
+
+class XmlReader {
+public:
+  explicit XmlReader(const std::string& s) : s_(s) {}
+
+  bool parseDocument(XmlElement& root, std::string& error)
+  {
+    skipMisc();
+    if (!parseElement(root, 0)) {
+      error = error_;
+      return false;
+    }
+    return true;
+  }
+
+private:
+  bool fail(const std::string& what)
+  {
+    if (error_.empty())
+      error_ = "line " + std::to_string(line_) + ": " + what;
+    return false;
+  }
+  bool eof() const { return pos_ >= s_.size(); }
+  bool startsWith(const char* p) const { return s_.compare(pos_, std::char_traits<char>::length(p), p) == 0; }
+  void advance(std::size_t n)
+  {
+    for (std::size_t i = 0; i < n && pos_ < s_.size(); ++i, ++pos_)
+      if (s_[pos_] == '\n')
+        ++line_;
+  }
+  void skipSpace()
+  {
+    while (!eof() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      advance(1);
+  }
+  bool skipUntil(const char* end)
+  {
+    const std::size_t at = s_.find(end, pos_);
+    if (at == std::string::npos) {
+      advance(s_.size() - pos_);
+      return false;
+    }
+    advance(at - pos_ + std::char_traits<char>::length(end));
+    return true;
+  }
+  // Declarations, comments, doctype and processing instructions between elements.
+  void skipMisc()
+  {
+    for (;;) {
+      skipSpace();
+      if (startsWith("<?"))
+        skipUntil("?>");
+      else if (startsWith("<!--"))
+        skipUntil("-->");
+      else if (startsWith("<!DOCTYPE") || startsWith("<!doctype"))
+        skipUntil(">");
+      else
+        return;
+    }
+  }
+  static bool nameChar(char c)
+  {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.';
+  }
+
+  void appendEntity(std::string& out)
+  {
+    const std::size_t semi = s_.find(';', pos_);
+    if (semi == std::string::npos || semi - pos_ > 10) {
+      out += '&';
+      advance(1);
+      return;
+    }
+    const std::string ent = s_.substr(pos_ + 1, semi - pos_ - 1);
+    advance(semi - pos_ + 1);
+    if (ent == "amp")
+      out += '&';
+    else if (ent == "lt")
+      out += '<';
+    else if (ent == "gt")
+      out += '>';
+    else if (ent == "quot")
+      out += '"';
+    else if (ent == "apos")
+      out += '\'';
+    else if (!ent.empty() && ent[0] == '#') {
+      const unsigned long cp = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')
+                                   ? std::strtoul(ent.c_str() + 2, nullptr, 16)
+                                   : std::strtoul(ent.c_str() + 1, nullptr, 10);
+      appendUtf8(out, cp);
+    } else {
+      out += '&' + ent + ';';
+    }
+  }
+  static void appendUtf8(std::string& out, unsigned long cp)
+  {
+    if (cp < 0x80)
+      out += static_cast<char>(cp);
+    else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  bool parseElement(XmlElement& el, int depth)
+  {
+    if (depth > 256)
+      return fail("nesting too deep");
+    if (eof() || s_[pos_] != '<')
+      return fail("expected an element");
+    advance(1);
+    el.line = line_;
+    const std::size_t start = pos_;
+    while (!eof() && nameChar(s_[pos_]))
+      advance(1);
+    el.name = s_.substr(start, pos_ - start);
+    if (el.name.empty())
+      return fail("expected an element name");
+    // Attributes are read past and ignored (plists only carry version="1.0").
+    for (;;) {
+      skipSpace();
+      if (eof())
+        return fail("unterminated <" + el.name + ">");
+      if (startsWith("/>")) {
+        advance(2);
+        return true;
+      }
+      if (s_[pos_] == '>') {
+        advance(1);
+        break;
+      }
+      while (!eof() && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/')
+        advance(1);
+      if (!eof() && s_[pos_] == '=') {
+        advance(1);
+        skipSpace();
+        if (eof() || (s_[pos_] != '"' && s_[pos_] != '\''))
+          return fail("expected a quoted attribute value in <" + el.name + ">");
+        const char q = s_[pos_];
+        advance(1);
+        while (!eof() && s_[pos_] != q)
+          advance(1);
+        if (eof())
+          return fail("unterminated attribute value in <" + el.name + ">");
+        advance(1);
+      }
+    }
+    for (;;) {
+      if (eof())
+        return fail("expected </" + el.name + ">");
+      if (startsWith("</")) {
+        advance(2);
+        const std::size_t ns = pos_;
+        while (!eof() && nameChar(s_[pos_]))
+          advance(1);
+        const std::string closing = s_.substr(ns, pos_ - ns);
+        skipSpace();
+        if (closing != el.name || eof() || s_[pos_] != '>')
+          return fail("expected </" + el.name + ">, found </" + closing + ">");
+        advance(1);
+        return true;
+      }
+      if (startsWith("<!--")) {
+        if (!skipUntil("-->"))
+          return fail("unterminated comment");
+        continue;
+      }
+      if (startsWith("<![CDATA[")) {
+        advance(9);
+        const std::size_t end = s_.find("]]>", pos_);
+        if (end == std::string::npos)
+          return fail("unterminated CDATA");
+        el.text += s_.substr(pos_, end - pos_);
+        advance(end - pos_ + 3);
+        continue;
+      }
+      if (s_[pos_] == '<') {
+        el.children.emplace_back();
+        if (!parseElement(el.children.back(), depth + 1))
+          return false;
+        continue;
+      }
+      if (s_[pos_] == '&') {
+        appendEntity(el.text);
+        continue;
+      }
+      el.text += s_[pos_];
+      advance(1);
+    }
+  }
+
+  const std::string& s_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  std::string error_;
+};
+
+std::string trim(const std::string& s)
+{
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos)
+    return {};
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std::string& error)
+{
+  auto fail = [&](const std::string& what) {
+    if (error.empty())
+      error = "line " + std::to_string(el.line) + ": " + path + ": " + what;
+    return false;
+  };
+  const std::string& n = el.name;
+  if (n == "dict") {
+    out = PlistValue::dict();
+    bool ok = true;
+    for (std::size_t i = 0; i < el.children.size(); ++i) {
+      const XmlElement& k = el.children[i];
+      if (k.name != "key") {
+        ok = fail("expected <key>, found <" + k.name + ">") && ok;
+        continue;
+      }
+      if (i + 1 >= el.children.size()) {
+        ok = fail("key \"" + k.text + "\": expected a value") && ok;
+        break;
+      }
+      PlistValue v;
+      if (!convert(el.children[i + 1], v, path + "/" + k.text, error))
+        ok = false;
+      out.set(k.text, std::move(v));
+      ++i;
+    }
+    return ok;
+  }
+  if (n == "array") {
+    out = PlistValue::array();
+    bool ok = true;
+    for (std::size_t i = 0; i < el.children.size(); ++i) {
+      PlistValue v;
+      if (!convert(el.children[i], v, path + "[" + std::to_string(i) + "]", error))
+        ok = false;
+      out.push(std::move(v));
+    }
+    return ok;
+  }
+  if (n == "string") {
+    out = PlistValue::string(el.text);
+    return true;
+  }
+  if (n == "integer") {
+    const std::string t = trim(el.text);
+    char* end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    out = PlistValue::integer(v);
+    if (t.empty() || (end && *end))
+      return fail("expected an integer, found \"" + t + "\"");
+    return true;
+  }
+  if (n == "real") {
+    const std::string t = trim(el.text);
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    out = PlistValue::real(v);
+    if (t.empty() || (end && *end))
+      return fail("expected a number, found \"" + t + "\"");
+    return true;
+  }
+  if (n == "true" || n == "false") {
+    out = PlistValue::boolean(n == "true");
+    return true;
+  }
+  if (n == "date") {
+    out = PlistValue::string(trim(el.text));
+    return true;
+  }
+  if (n == "data") {
+    out = PlistValue::string(trim(el.text));
+    return true;
+  }
+  out = PlistValue();
+  return fail("expected dict, array, string, integer, real, true, false or date, found <" + n + ">");
+}
+
+} // namespace
+
+bool parsePlist(const std::string& xml, PlistValue& out, std::string* error)
+{
+  out = PlistValue();
+  XmlElement root;
+  std::string err;
+  XmlReader reader(xml);
+  if (!reader.parseDocument(root, err)) {
+    if (error)
+      *error = err;
+    return false;
+  }
+  const XmlElement* top = &root;
+  if (root.name == "plist") {
+    if (root.children.empty()) {
+      out = PlistValue::dict();
+      return true;
+    }
+    top = &root.children.front();
+  }
+  const bool ok = convert(*top, out, "plist/" + top->name, err);
+  if (!ok && error)
+    *error = err;
+  return ok;
+}
+
+bool readPlistFile(const std::string& fileName, PlistValue& out)
+{
+  bool found = false;
+  const std::string text = FileUtils::getInstance().getStringFromFile(fileName, &found);
+  if (!found) {
+    out = PlistValue();
+    log("%s: plist: file not found", fileName.c_str());
+    return false;
+  }
+  std::string error;
+  if (!parsePlist(text, out, &error)) {
+    log("%s: %s", fileName.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// --- writing ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string escape(const std::string& s)
+{
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    default: out += c;
+    }
+  }
+  return out;
+}
+
+void writeValue(const PlistValue& v, std::ostringstream& os, int indent)
+{
+  const std::string pad(static_cast<std::size_t>(indent), '\t');
+  switch (v.type()) {
+  case PlistValue::Type::Dict:
+    os << pad << "<dict>\n";
+    for (const auto& [k, child] : v.asDict()) {
+      os << pad << "\t<key>" << escape(k) << "</key>\n";
+      writeValue(child, os, indent + 1);
+    }
+    os << pad << "</dict>\n";
+    break;
+  case PlistValue::Type::Array:
+    os << pad << "<array>\n";
+    for (const auto& child : v.asArray())
+      writeValue(child, os, indent + 1);
+    os << pad << "</array>\n";
+    break;
+  case PlistValue::Type::Integer: os << pad << "<integer>" << v.asInt() << "</integer>\n"; break;
+  case PlistValue::Type::Real: {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
+    os << pad << "<real>" << buf << "</real>\n";
+    break;
+  }
+  case PlistValue::Type::Boolean: os << pad << (v.asBool() ? "<true/>" : "<false/>") << "\n"; break;
+  case PlistValue::Type::Date: os << pad << "<date>" << escape(v.asString()) << "</date>\n"; break;
+  case PlistValue::Type::Null: os << pad << "<string></string>\n"; break;
+  default: os << pad << "<string>" << escape(v.asString()) << "</string>\n"; break;
+  }
+}
+
+} // namespace
+
+std::string writePlist(const PlistValue& value)
+{
+  std::ostringstream os;
+  os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+  writeValue(value, os, 0);
+  os << "</plist>\n";
+  return os.str();
+}
+
+} // namespace eng

@@ -1,0 +1,182 @@
+// @file The frame scheduler.
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback)
+{
+  for (auto& u : updates_)
+    if (u->target == target && !u->removed) {
+      u->priority = priority;
+      u->callback = std::move(callback);
+      return;
+    }
+  const bool knownPaused = paused_.count(target) ? paused_[target] : paused;
+  updates_.push_back(std::make_shared<UpdateEntry>(
+      UpdateEntry{target, priority, ++arrival_, knownPaused || paused, false, std::move(callback)}));
+  std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
+    return a->priority != b->priority ? a->priority < b->priority : a->arrival < b->arrival;
+  });
+}
+
+void Scheduler::unscheduleUpdate(const void* target)
+{
+  for (auto& u : updates_)
+    if (u->target == target)
+      u->removed = true;
+  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& u) { return u->removed; }),
+                 updates_.end());
+}
+
+void Scheduler::schedule(Callback callback, const void* target, const std::string& key, float interval,
+                         unsigned repeat, float delay, bool paused)
+{
+  const float safeInterval = interval > 0 ? interval : 0;
+  for (auto& t : timers_)
+    if (t->target == target && t->key == key && !t->removed) {
+      t->callback = std::move(callback);
+      t->interval = safeInterval;
+      t->repeat = repeat;
+      t->delay = delay > 0 ? delay : 0;
+      t->useDelay = t->delay > 0;
+      t->elapsed = 0;
+      t->timesExecuted = 0;
+      return;
+    }
+  auto timer = std::make_shared<Timer>();
+  timer->target = target;
+  timer->key = key;
+  timer->callback = std::move(callback);
+  timer->interval = safeInterval;
+  timer->repeat = repeat;
+  timer->delay = delay > 0 ? delay : 0;
+  timer->useDelay = timer->delay > 0;
+  timers_.push_back(std::move(timer));
+  if (paused)
+    paused_[target] = true;
+}
+
+void Scheduler::unschedule(const std::string& key, const void* target)
+{
+  for (auto& t : timers_)
+    if (t->target == target && t->key == key)
+      t->removed = true;
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
+                timers_.end());
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const
+{
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const auto& t) { return !t->removed && t->target == target && t->key == key; });
+}
+
+void Scheduler::unscheduleAllForTarget(const void* target)
+{
+  for (auto& t : timers_)
+    if (t->target == target)
+      t->removed = true;
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
+                timers_.end());
+  unscheduleUpdate(target);
+  paused_.erase(target);
+}
+
+void Scheduler::unscheduleAll()
+{
+  for (auto& t : timers_)
+    t->removed = true;
+  for (auto& u : updates_)
+    u->removed = true;
+  timers_.clear();
+  updates_.clear();
+  paused_.clear();
+  nextStep_.clear();
+}
+
+void Scheduler::pauseTarget(const void* target)
+{
+  paused_[target] = true;
+  for (auto& u : updates_)
+    if (u->target == target)
+      u->paused = true;
+}
+
+void Scheduler::resumeTarget(const void* target)
+{
+  paused_.erase(target);
+  for (auto& u : updates_)
+    if (u->target == target)
+      u->paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const
+{
+  auto it = paused_.find(target);
+  return it != paused_.end() && it->second;
+}
+
+void Scheduler::performInNextStep(std::function<void()> function)
+{
+  nextStep_.push_back(std::move(function));
+}
+
+void Scheduler::update(float rawDt)
+{
+  const float dt = rawDt * timeScale_;
+  elapsed_ += dt;
+
+  auto functions = std::move(nextStep_);
+  nextStep_.clear();
+  for (auto& f : functions)
+    if (f)
+      f();
+
+  // Snapshots: callbacks may add or remove entries (their own included); removed ones are skipped.
+  const auto updates = updates_;
+  for (const auto& u : updates)
+    if (!u->removed && !u->paused && u->callback) {
+      auto callback = u->callback;
+      callback(dt);
+    }
+
+  const auto timers = timers_;
+  for (const auto& t : timers)
+    if (!t->removed && !isTargetPaused(t->target))
+      runTimer(*t, dt);
+
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
+                timers_.end());
+}
+
+void Scheduler::runTimer(Timer& t, float dt)
+{
+  t.elapsed += dt;
+  // A bounded number of catch-up calls per step, so a huge dt cannot hang the frame.
+  for (int guard = 0; guard < 64 && !t.removed; ++guard) {
+    double due;
+    if (t.useDelay)
+      due = t.delay;
+    else
+      due = t.interval;
+    if (t.elapsed + 1e-6 < due)
+      return;
+    const double callDt = t.interval > 0 || t.useDelay ? due : t.elapsed;
+    t.elapsed -= due;
+    if (t.interval <= 0 && !t.useDelay)
+      t.elapsed = 0;
+    t.useDelay = false;
+    const bool last = t.repeat != kRepeatForever && t.timesExecuted >= t.repeat;
+    ++t.timesExecuted;
+    if (last)
+      t.removed = true;
+    auto callback = t.callback;
+    callback(static_cast<float>(callDt));
+    if (t.interval <= 0)
+      return; // every-step timers run once per step
+  }
+}
+
+} // namespace eng

@@ -1,0 +1,294 @@
+// @file Sprite frames, atlas property lists and the frame store.
+#include "engine/core/SpriteFrame.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Plist.h"
+#include "engine/core/TextureCache.h"
+
+#include <cstdlib>
+
+namespace eng {
+
+SpriteFrame::SpriteFrame(const IntrusivePtr<Texture>& texture, const Rect& rect, bool rotated,
+                         const Vec2& offset, const Size& originalSize)
+    : texture_(texture), rect_(rect), rotated_(rotated), offset_(offset), originalSize_(originalSize)
+{
+  if (originalSize_.width <= 0 || originalSize_.height <= 0)
+    originalSize_ = rect.size;
+}
+
+IntrusivePtr<SpriteFrame> SpriteFrame::create(const IntrusivePtr<Texture>& texture, const Rect& rect)
+{
+  return make<SpriteFrame>(texture, rect, false, Vec2{}, rect.size);
+}
+
+IntrusivePtr<SpriteFrame> SpriteFrame::create(const IntrusivePtr<Texture>& texture, const Rect& rect,
+                                              bool rotated, const Vec2& offset, const Size& originalSize)
+{
+  return make<SpriteFrame>(texture, rect, rotated, offset, originalSize);
+}
+
+IntrusivePtr<SpriteFrame> SpriteFrame::clone() const
+{
+  return make<SpriteFrame>(texture_, rect_, rotated_, offset_, originalSize_);
+}
+
+// --- atlas lists --------------------------------------------------------------------------------------
+
+namespace {
+
+// "{{x,y},{w,h}}", "{x,y}": every number in order; false unless exactly `count` were found.
+bool numbers(const std::string& text, int count, float* out)
+{
+  int found = 0;
+  const char* p = text.c_str();
+  while (*p && found < count + 1) {
+    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+      char* end = nullptr;
+      const float v = std::strtof(p, &end);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      if (found < count)
+        out[found] = v;
+      ++found;
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return found == count;
+}
+
+bool readRect(const PlistValue& v, Rect& out)
+{
+  float n[4];
+  if (!numbers(v.asString(), 4, n))
+    return false;
+  out = {n[0], n[1], n[2], n[3]};
+  return true;
+}
+
+bool readPoint(const PlistValue& v, Vec2& out)
+{
+  float n[2];
+  if (!numbers(v.asString(), 2, n))
+    return false;
+  out = {n[0], n[1]};
+  return true;
+}
+
+bool readSize(const PlistValue& v, Size& out)
+{
+  Vec2 p;
+  if (!readPoint(v, p))
+    return false;
+  out = {p.x, p.y};
+  return true;
+}
+
+} // namespace
+
+bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& source)
+{
+  out = AtlasInfo();
+  const PlistValue* frames = root.find("frames");
+  if (!frames || !frames->isDict()) {
+    log("%s: plist/frames: expected a dict of frames", source.c_str());
+    return false;
+  }
+  if (const PlistValue* meta = root.find("metadata")) {
+    out.format = static_cast<int>((*meta)["format"].asInt());
+    // textureFileName names the picture we ship; realTextureFileName is the packer's original name.
+    out.textureFileName = (*meta)["textureFileName"].asString();
+    if (out.textureFileName.empty())
+      out.textureFileName = (*meta)["realTextureFileName"].asString();
+  }
+  for (const auto& [name, d] : frames->asDict()) {
+    const std::string where = source + ": plist/frames/" + name;
+    if (!d.isDict()) {
+      log("%s: expected a dict", where.c_str());
+      continue;
+    }
+    AtlasFrameInfo f;
+    f.name = name;
+    bool ok = true;
+    switch (out.format) {
+    case 0:
+      f.rect = {static_cast<float>(d["x"].asDouble()), static_cast<float>(d["y"].asDouble()),
+                static_cast<float>(d["width"].asDouble()), static_cast<float>(d["height"].asDouble())};
+      f.offset = {static_cast<float>(d["offsetX"].asDouble()), static_cast<float>(d["offsetY"].asDouble())};
+      f.originalSize = {static_cast<float>(std::abs(d["originalWidth"].asDouble())),
+                        static_cast<float>(std::abs(d["originalHeight"].asDouble()))};
+      break;
+    case 1:
+    case 2:
+      ok = readRect(d["frame"], f.rect);
+      if (!ok)
+        log("%s/frame: expected {{x,y},{w,h}}", where.c_str());
+      if (d.has("offset") && !readPoint(d["offset"], f.offset))
+        log("%s/offset: expected {x,y}; using {0,0}", where.c_str());
+      if (out.format == 2)
+        f.rotated = d["rotated"].asBool();
+      if (d.has("sourceSize") && !readSize(d["sourceSize"], f.originalSize))
+        log("%s/sourceSize: expected {w,h}; using the frame size", where.c_str());
+      break;
+    case 3:
+      ok = readRect(d["textureRect"], f.rect);
+      if (!ok)
+        log("%s/textureRect: expected {{x,y},{w,h}}", where.c_str());
+      if (d.has("spriteOffset") && !readPoint(d["spriteOffset"], f.offset))
+        log("%s/spriteOffset: expected {x,y}; using {0,0}", where.c_str());
+      f.rotated = d["textureRotated"].asBool();
+      if (d.has("spriteSourceSize") && !readSize(d["spriteSourceSize"], f.originalSize))
+        log("%s/spriteSourceSize: expected {w,h}; using the frame size", where.c_str());
+      break;
+    default:
+      log("%s: plist/metadata/format: expected 0 to 3, found %d", source.c_str(), out.format);
+      return false;
+    }
+    if (!ok || f.rect.size.width < 0 || f.rect.size.height < 0)
+      continue;
+    if (f.originalSize.width <= 0 || f.originalSize.height <= 0)
+      f.originalSize = f.rect.size;
+    out.frames.push_back(std::move(f));
+  }
+  return true;
+}
+
+// --- the store ----------------------------------------------------------------------------------------
+
+SpriteFrameCache& SpriteFrameCache::getInstance()
+{
+  static SpriteFrameCache* instance = new SpriteFrameCache(); // leaked: frames hold device textures
+  return *instance;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile)
+{
+  return addSpriteFramesWithFile(plistFile, std::string());
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, const std::string& textureFile)
+{
+  auto& fu = FileUtils::getInstance();
+  const std::string full = fu.fullPathForFilename(plistFile);
+  if (full.empty()) {
+    log("%s: atlas: file not found", plistFile.c_str());
+    return false;
+  }
+  if (filesToNames_.count(full))
+    return true;
+  PlistValue root;
+  if (!readPlistFile(full, root))
+    return false;
+  AtlasInfo info;
+  if (!parseAtlas(root, info, full))
+    return false;
+
+  std::string texturePath = textureFile;
+  if (texturePath.empty() && !info.textureFileName.empty()) {
+    texturePath = fu.fullPathFromRelativeFile(info.textureFileName, full);
+    if (!fu.isFileExist(texturePath))
+      texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
+  }
+  if (texturePath.empty()) {
+    const auto dot = full.rfind('.');
+    texturePath = (dot == std::string::npos ? full : full.substr(0, dot)) + ".png";
+  }
+  IntrusivePtr<Texture> texture;
+  if (Director::getInstance().getImageDecoder())
+    texture = TextureCache::getInstance().addImage(texturePath);
+  if (!texture) {
+    // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
+    // error.
+    if (Director::getInstance().getImageDecoder()) {
+      log("%s: atlas texture %s: cannot be loaded", full.c_str(), texturePath.c_str());
+      return false;
+    }
+  }
+  auto& names = filesToNames_[full];
+  for (const auto& f : info.frames) {
+    frames_[f.name] = make<SpriteFrame>(texture, f.rect, f.rotated, f.offset, f.originalSize);
+    names.push_back(f.name);
+  }
+  return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile,
+                                               const IntrusivePtr<Texture>& texture)
+{
+  const std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+  if (full.empty()) {
+    log("%s: atlas: file not found", plistFile.c_str());
+    return false;
+  }
+  if (filesToNames_.count(full))
+    return true;
+  PlistValue root;
+  if (!readPlistFile(full, root))
+    return false;
+  AtlasInfo info;
+  if (!parseAtlas(root, info, full))
+    return false;
+  auto& names = filesToNames_[full];
+  for (const auto& f : info.frames) {
+    frames_[f.name] = make<SpriteFrame>(texture, f.rect, f.rotated, f.offset, f.originalSize);
+    names.push_back(f.name);
+  }
+  return true;
+}
+
+bool SpriteFrameCache::isPlistLoaded(const std::string& plistFile) const
+{
+  const std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+  return !full.empty() && filesToNames_.count(full);
+}
+
+void SpriteFrameCache::addSpriteFrame(const IntrusivePtr<SpriteFrame>& frame, const std::string& name)
+{
+  if (frame)
+    frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
+{
+  auto it = frames_.find(name);
+  return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
+{
+  frames_.erase(name);
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistFile)
+{
+  std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+  if (full.empty())
+    full = plistFile;
+  auto it = filesToNames_.find(full);
+  if (it == filesToNames_.end())
+    return;
+  for (const auto& n : it->second)
+    frames_.erase(n);
+  filesToNames_.erase(it);
+}
+
+void SpriteFrameCache::removeSpriteFrames()
+{
+  frames_.clear();
+  filesToNames_.clear();
+}
+
+std::vector<std::string> SpriteFrameCache::frameNamesOfFile(const std::string& plistFile) const
+{
+  std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+  auto it = filesToNames_.find(full.empty() ? plistFile : full);
+  return it == filesToNames_.end() ? std::vector<std::string>() : it->second;
+}
+
+} // namespace eng

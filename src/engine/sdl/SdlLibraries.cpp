@@ -1,0 +1,62 @@
+// @file Process-wide start and stop of SDL and its companion libraries.
+#include "engine/sdl/SdlLibraries.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <mutex>
+
+namespace eng::sdl {
+namespace {
+
+struct LibraryState {
+  std::mutex mutex;
+  bool imageReady = false;
+  int liveBackends = 0;
+};
+
+LibraryState& state()
+{
+  static LibraryState* s = new LibraryState(); // leaked: backends may shut down from static destructors
+  return *s;
+}
+
+} // namespace
+
+void initImageLibrary()
+{
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.imageReady) {
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    s.imageReady = true;
+  }
+}
+
+bool acquireSdl(std::uint32_t subsystems)
+{
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (subsystems != 0 && SDL_InitSubSystem(subsystems) != 0)
+    return false;
+  ++s.liveBackends;
+  return true;
+}
+
+void releaseSdl(std::uint32_t subsystems)
+{
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (subsystems != 0)
+    SDL_QuitSubSystem(subsystems);
+  if (s.liveBackends > 0 && --s.liveBackends == 0) {
+    Mix_Quit();
+    if (s.imageReady)
+      IMG_Quit();
+    s.imageReady = false;
+    SDL_Quit();
+  }
+}
+
+} // namespace eng::sdl

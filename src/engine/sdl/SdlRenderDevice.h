@@ -1,0 +1,85 @@
+// @file The drawing side of the SDL backends: textures, render targets, clipping and batched triangles
+// on one SDL_Renderer (accelerated for the window, software into a surface when headless).
+#pragma once
+
+#include "engine/core/Backend.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng::sdl {
+
+class SdlRenderDevice : public RenderDevice {
+public:
+  /// Takes ownership of `renderer` and, when given, of the surface it draws into (headless).
+  explicit SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface = nullptr);
+  ~SdlRenderDevice() override;
+  SdlRenderDevice(const SdlRenderDevice&) = delete;
+  SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+  TextureHandle createTexture(const ImageData& image) override;
+  void destroyTexture(TextureHandle texture) override;
+  TextureHandle createRenderTarget(int width, int height) override;
+  /// Switching the target removes the clip (SDL keeps one per target; we keep none across a switch).
+  void setRenderTarget(TextureHandle target) override;
+  /// Clears the whole target, whatever the clip.
+  void clear(Color4B colour) override;
+  /// An empty rectangle hides everything until the clip changes (SDL alone would stop clipping instead).
+  void setClip(const std::optional<Rect>& clip) override;
+  /// One SDL_RenderGeometryRaw call reading straight from `vertices`; null `indices` draws them as a list.
+  void drawTriangles(TextureHandle texture, BlendFunc blend, const Vertex* vertices, int vertexCount,
+                     const int* indices, int indexCount) override;
+  void present() override;
+  Size outputSize() const override;
+  bool readPixels(ImageData& out) override;
+
+  /// Destroys every texture, the renderer and the surface; later calls do nothing. The backend calls it
+  /// before the window goes.
+  void close();
+  bool isOpen() const { return renderer_ != nullptr; }
+
+  /// Geometry calls made so far in the current frame and in the last presented one (drawCalls, quads as
+  /// indexCount / 6, texturesBound as texture changes between calls).
+  const RenderStats& frameStats() const { return frame_; }
+  const RenderStats& lastFrameStats() const { return last_; }
+  std::size_t textureCount() const { return textures_.size(); }
+  /// Whether present() waits for the display (the frame loop then needs no sleep of its own).
+  bool hasVsync() const;
+  /// Whether this renderer takes composed blend modes (the software renderer does not).
+  bool supportsCustomBlending();
+
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  /// The SDL texture behind a handle (null when unknown); for the benchmark's one-call-per-sprite baseline.
+  SDL_Texture* sdlTexture(TextureHandle texture) const;
+
+private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool target = false;
+    std::int64_t blendMode = -1; // last SDL_BlendMode set on it
+  };
+  std::int64_t resolveBlendMode(BlendFunc blend);
+  void applyClip();
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  std::unordered_map<TextureHandle, Entry> textures_;
+  std::unordered_set<TextureHandle> reportedDead_;
+  TextureHandle target_ = 0;
+  TextureHandle lastTexture_ = 0;
+  std::optional<Rect> clip_;
+  bool clipEmpty_ = false;
+  std::int64_t drawBlendMode_ = -1;
+  std::array<std::int64_t, 64> blendModes_; // resolved SDL mode per (src, dst); -1 until first use
+  RenderStats frame_, last_;
+};
+
+} // namespace eng::sdl

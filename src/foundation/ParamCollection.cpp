@@ -1,0 +1,66 @@
+// @file ParamCollection.
+#include "foundation/ParamCollection.h"
+
+#include "foundation/Macros.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char kCommaInValue = '\x01';
+}
+
+ParamCollection::ParamCollection(const std::string& text)
+{
+  parse(text);
+}
+
+void ParamCollection::parse(const std::string& text)
+{
+  size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find(',', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string item = text.substr(start, end - start);
+    start = end + 1;
+    const auto colon = item.find(':');
+    std::string key = item.substr(0, colon);
+    std::string value = colon == std::string::npos ? std::string() : item.substr(colon + 1);
+    if (key.empty())
+      continue;
+    std::replace(value.begin(), value.end(), kCommaInValue, ',');
+    set(key, macros::parse(value), true);
+  }
+}
+
+void ParamCollection::set(const std::string& key, const std::string& value, bool replace)
+{
+  const auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(key, macros::parse(value));
+  else if (replace)
+    it->second = value;
+}
+
+std::string ParamCollection::get(const std::string& key, const std::string& def) const
+{
+  const auto it = values_.find(key);
+  return it == values_.end() ? def : it->second;
+}
+
+std::string ParamCollection::string() const
+{
+  std::string out;
+  for (const auto& [key, value] : values_) {
+    if (!out.empty())
+      out += ',';
+    out += key;
+    if (!value.empty()) {
+      std::string v = value;
+      std::replace(v.begin(), v.end(), ',', kCommaInValue);
+      out += ':';
+      out += v;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,4 @@
+// @file The desktop window mode.
+#include "foundation/WindowMode.h"
+
+bool g_isFullscreenMode = true;

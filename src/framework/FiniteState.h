@@ -1,0 +1,128 @@
+// @file A small event-driven state machine: integer states and events, per-state transition tables with
+// inheritance, activation callbacks, and an event queue that any thread may push to.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace FiniteState {
+
+class Machine;
+
+/// Something a machine reacts to. Owned by its machine.
+class Event {
+public:
+  explicit Event(Machine& machine) : _machine(machine) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  Machine& machine() const { return _machine; }
+  void set_name(int name) { _name = name; }
+  int get_name() const { return _name; }
+  void set_string_name(const std::string& name) { _stringName = name; }
+  const std::string& get_string_name() const { return _stringName; }
+
+private:
+  Machine& _machine;
+  int _name = -1;
+  std::string _stringName;
+};
+
+/// One state: its own transitions, the states whose transitions it falls back on, and its callbacks.
+class State {
+public:
+  using Callback = std::function<void()>;
+  using UpdateCallback = std::function<void(void*)>;
+
+  explicit State(Machine& machine) : _machine(machine) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  virtual ~State() = default;
+
+  /// event -> state; the first transition recorded for an event wins. An unknown event is refused.
+  virtual void add_transition(int eventName, int stateName);
+  /// The transitions of `stateName` are consulted after this state's own, in the order added.
+  virtual void inherit_transitions(int stateName);
+  /// The state this event leads to, or -1 to stay.
+  virtual int process(const Event& event);
+  /// Per-frame step; the owner calls it on the current state.
+  virtual void update(void* data);
+  virtual void onActivate();
+  virtual void onDeactivate();
+
+  void add_onActivateCallBack(Callback cb);
+  void add_onDeactivateCallBack(Callback cb);
+  void clear_onActivateCallBack() { _onActivate.clear(); }
+  void clear_onDeactivateCallBack() { _onDeactivate.clear(); }
+  void set_updateCallback(UpdateCallback cb) { _update = std::move(cb); }
+
+  Machine& machine() const { return _machine; }
+  void set_name(int name) { _name = name; }
+  int get_name() const { return _name; }
+  void set_string_name(const std::string& name) { _stringName = name; }
+  const std::string& get_string_name() const { return _stringName; }
+
+  const std::vector<int>& inherited() const { return _inherited; }
+
+private:
+  Machine& _machine;
+  int _name = -1;
+  std::string _stringName;
+  std::map<const Event*, int> _transitions;
+  std::vector<int> _inherited;
+  std::vector<Callback> _onActivate;
+  std::vector<Callback> _onDeactivate;
+  UpdateCallback _update;
+  // Set while this state is being asked for a transition: an inheritance cycle then ends here
+  // instead of recursing for ever.
+  bool _consulting = false;
+};
+
+/// Owns states and events; applies queued events in order when the owner calls process().
+class Machine {
+public:
+  Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  virtual ~Machine();
+
+  State& add_state(int name, State::Callback onActivate = {});
+  Event& add_event(int name);
+
+  /// Lookups return null when nothing has that name (no shared placeholder: a machine must never
+  /// enter or extend a state it does not own).
+  State* state(int name) const;
+  State* state(const std::string& textName) const;
+  Event* event(int name) const;
+  Event* event(const std::string& textName) const;
+  bool is_exist_state(int name) const { return state(name) != nullptr; }
+  bool is_exist_state(const std::string& textName) const { return state(textName) != nullptr; }
+  bool is_exist_event(int name) const { return event(name) != nullptr; }
+  bool is_exist_event(const std::string& textName) const { return event(textName) != nullptr; }
+
+  /// Deactivates the current state (if any) and activates the named one. An unknown name is ignored.
+  void start(int name);
+  /// Queues an event; safe from any thread. The name is resolved when the queue is processed.
+  void push_event(int name);
+  /// Applies every event queued so far, in order. Events pushed meanwhile wait for the next call.
+  void process();
+
+  State* current_state() const { return _current; }
+
+protected:
+  void _set_state(State& next);
+
+private:
+  State* _current = nullptr;
+  std::vector<std::unique_ptr<State>> _states;
+  std::vector<std::unique_ptr<Event>> _events;
+  std::mutex _queueMutex;
+  std::deque<int> _queue;
+};
+
+} // namespace FiniteState

@@ -1,0 +1,747 @@
+// @file xmlLoader: builds and configures nodes from XML descriptions.
+//
+// [SECTION] index
+//   files and element paths
+//   property table
+//   directory stack and callbacks
+//   the generic property switch
+//   applying descriptions, children, scroll-menu items
+//   parameter collections, events
+#include "framework/xmlLoader.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Label.h"
+#include "engine/core/Menu.h"
+#include "engine/core/ProgressTimer.h"
+#include "engine/core/Sprite.h"
+#include "foundation/Convert.h"
+#include "foundation/ImageManager.h"
+#include "foundation/LogOnce.h"
+#include "foundation/NodeHelpers.h"
+#include "foundation/ParamCollection.h"
+#include "foundation/Strech.h"
+#include "framework/Factory.h"
+#include "framework/LayerBlur.h"
+#include "framework/NodeExt.h"
+#include "framework/ScrollMenu.h"
+#include "framework/Text.h"
+#include "framework/mlMenuItem.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace xmlLoader {
+
+// ================================================================================================
+// [SECTION] files and element paths
+// ================================================================================================
+
+bool openDocument(const std::string& path, pugi::xml_document& doc)
+{
+  if (path.empty())
+    return false;
+  bool found = false;
+  const std::string text = eng::FileUtils::getInstance().getStringFromFile(path, &found);
+  if (!found) {
+    log_once("%s: file not found", path.c_str());
+    return false;
+  }
+  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+  if (!result) {
+    log_once("%s: offset %d: expected XML (%s)", path.c_str(), static_cast<int>(result.offset),
+             result.description());
+    return false;
+  }
+  if (!doc.first_child()) {
+    log_once("%s: expected a root element", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string elementPath(const pugi::xml_node& element)
+{
+  std::vector<std::string> names;
+  for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
+    names.emplace_back(n.name());
+  std::string out;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!out.empty())
+      out += "/";
+    out += *it;
+  }
+  return out;
+}
+
+// ================================================================================================
+// [SECTION] property table
+// ================================================================================================
+
+namespace {
+
+std::map<std::string, int>& propertyTable()
+{
+  static auto* table = new std::map<std::string, int>{
+      {"type", kType},
+      {"pos", kPos},
+      {"x", kX},
+      {"y", kY},
+      {"scale", kScale},
+      {"rotation", kRotation},
+      {"strech", kStrech},
+      {"size", kSize},
+      {"visible", kVisible},
+      {"z", kLocalZ},
+      {"globalzorder", kGlobalZ},
+      {"center", kCenter},
+      {"tag", kTag},
+      {"cascadecolor", kCascadeColor},
+      {"cascadeopacity", kCascadeOpacity},
+      {"name", kName},
+      {"image", kImage},
+      {"blending", kBlending},
+      {"opacity", kOpacity},
+      {"color", kColor},
+      {"animation", kAnimation},
+      {"imageN", kImageNormal},
+      {"imageS", kImageSelected},
+      {"imageD", kImageDisabled},
+      {"text", kText},
+      {"font", kFont},
+      {"fontttf", kFontTTF},
+      {"fontsize", kFontSize},
+      {"textwidth", kTextWidth},
+      {"textalign", kTextAlign},
+      {"enableshadow", kEnableShadow},
+      {"disableshadow", kDisableShadow},
+      {"enableoutline", kEnableOutline},
+      {"disableoutline", kDisableOutline},
+      {"enableglow", kEnableGlow},
+      {"disableglow", kDisableGlow},
+      {"callback", kMenuCallBack},
+      {"enabled", kEnabled},
+      {"scale_effect", kScaleEffect},
+      {"sound", kSound},
+      {"path", kPath},
+      {"template", kTemplate},
+      {"cols", kCols},
+      {"alignstartpos", kAlignStartPos},
+      {"gridsize", kGridSize},
+      {"scissorrect", kScissorRect},
+      {"scissorenabled", kScissorEnabled},
+      {"scrollenabled", kScrollEnabled},
+      {"allowscrollbyx", kAllowScrollByX},
+      {"allowscrollbyy", kAllowScrollByY},
+      {"progresstype", kProgressType},
+      {"percent", kPercent},
+      {"midpoint", kMidPoint},
+      {"barchangerate", kBarChangeRate},
+      {"useblur", kUseBlur},
+  };
+  return *table;
+}
+
+} // namespace
+
+int strToPropertyType(const std::string& name)
+{
+  const auto& table = propertyTable();
+  const auto it = table.find(name);
+  return it == table.end() ? kUnknown : it->second;
+}
+
+bool bookProperty(const std::string& name, int id)
+{
+  auto& table = propertyTable();
+  const auto it = table.find(name);
+  if (it != table.end()) {
+    // Rebinding a known name would change its meaning in every description ("pos" must stay 21).
+    if (it->second != id)
+      log_once("bookProperty: [%s] already has id %d; %d is not booked", name.c_str(), it->second, id);
+    return false;
+  }
+  table.emplace(name, id);
+  return true;
+}
+
+// ================================================================================================
+// [SECTION] directory stack and callbacks
+// ================================================================================================
+
+namespace {
+
+std::vector<NodeExt*>& directories()
+{
+  static auto* stack = new std::vector<NodeExt*>();
+  return *stack;
+}
+
+MenuCallback resolveCallback(const std::string& name)
+{
+  const auto& stack = directories();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (auto callback = (*it)->get_callback_by_description(name))
+      return callback;
+  return nullptr;
+}
+
+} // namespace
+
+void bookDirectory(NodeExt* node)
+{
+  if (node)
+    directories().push_back(node);
+}
+
+void unbookDirectory(NodeExt* node)
+{
+  auto& stack = directories();
+  const auto it = std::find(stack.rbegin(), stack.rend(), node);
+  if (it != stack.rend())
+    stack.erase(std::next(it).base());
+}
+
+DirectoryGuard::DirectoryGuard(NodeExt* node) : _node(node)
+{
+  bookDirectory(_node);
+}
+
+DirectoryGuard::~DirectoryGuard()
+{
+  unbookDirectory(_node);
+}
+
+// ================================================================================================
+// [SECTION] the generic property switch
+// ================================================================================================
+
+namespace {
+
+std::uint8_t toByte(int v)
+{
+  return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+void setSpriteImage(eng::Sprite* sprite, const std::string& name)
+{
+  if (auto* frame = ImageManager::shared().spriteFrame(name))
+    sprite->setSpriteFrame(eng::IntrusivePtr<eng::SpriteFrame>(frame));
+  else
+    sprite->setTexture(name);
+}
+
+bool setLabelProperty(eng::Label* label, int property, const std::string& value)
+{
+  switch (property) {
+  case kText:
+    if (auto* text = dynamic_cast<Text*>(label)) {
+      // The label translates once: it gets the untranslated text and keeps it as its source.
+      text->setSourceString(value);
+      text->setString(value);
+      return true;
+    }
+    label->setString(value);
+    return true;
+  case kFont:
+    if (auto* text = dynamic_cast<Text*>(label)) {
+      if (value.find(".fnt") != std::string::npos)
+        text->setBMFontFilePath(value, eng::Vec2());
+      else if (value.find(".ttf") != std::string::npos)
+        text->setTTFFontName(value);
+      else
+        text->setSystemFontName(value);
+      return true;
+    }
+    if (value.find(".fnt") != std::string::npos)
+      label->setBMFontFilePath(value);
+    else if (value.find(".ttf") != std::string::npos)
+      label->setTTFFont(value, label->getFontSize());
+    else
+      label->setSystemFontName(value);
+    return true;
+  case kFontTTF:
+    if (auto* text = dynamic_cast<Text*>(label)) {
+      text->setTTFFontName(value);
+      return true;
+    }
+    label->setTTFFont(value, label->getFontSize());
+    return true;
+  case kFontSize:
+    if (auto* text = dynamic_cast<Text*>(label)) {
+      text->setFontSize(static_cast<unsigned>(std::max(0, strToInt(value))));
+      return true;
+    }
+    label->setFontSize(static_cast<float>(strToInt(value)));
+    return true;
+  case kTextWidth:
+    if (auto* text = dynamic_cast<Text*>(label)) {
+      text->setWidth(strToFloat(value));
+      return true;
+    }
+    label->setWidth(strToFloat(value));
+    return true;
+  case kTextAlign:
+    label->setHorizontalAlignment(value == "center"  ? eng::TextAlign::Center
+                                  : value == "right" ? eng::TextAlign::Right
+                                                     : eng::TextAlign::Left);
+    return true;
+  case kEnableShadow: {
+    const ParamCollection pc(value);
+    label->enableShadow(strToColor4B(pc.get("color", "000000FF")), strToSize(pc.get("offset", "2x-2")),
+                        strToInt(pc.get("blurradius", "0")));
+    return true;
+  }
+  case kDisableShadow: label->disableEffect(eng::Label::Effect::Shadow); return true;
+  case kEnableOutline: {
+    const ParamCollection pc(value);
+    label->enableOutline(strToColor4B(pc.get("color", "000000FF")), strToInt(pc.get("width", "1")));
+    return true;
+  }
+  case kDisableOutline: label->disableEffect(eng::Label::Effect::Outline); return true;
+  case kEnableGlow: label->enableGlow(strToColor4B(value)); return true;
+  case kDisableGlow: label->disableEffect(eng::Label::Effect::Glow); return true;
+  default: return false;
+  }
+}
+
+bool setMenuItemProperty(eng::MenuItem* item, int property, const std::string& value)
+{
+  switch (property) {
+  case kMenuCallBack: {
+    MenuCallback callback = resolveCallback(value);
+    if (auto* ml = dynamic_cast<mlMenuItem*>(item)) {
+      ml->setCallback(callback);
+      return true;
+    }
+    item->setCallback(callback);
+    return true;
+  }
+  case kEnabled: item->setEnabled(strToBool(value)); return true;
+  default: break;
+  }
+  if (auto* ml = dynamic_cast<mlMenuItem*>(item)) {
+    switch (property) {
+    case kImageNormal: ml->setImageNormal(value); return true;
+    case kImageSelected: ml->setImageSelected(value); return true;
+    case kImageDisabled: ml->setImageDisabled(value); return true;
+    // The caption is a Text, which translates once (see setLabelProperty).
+    case kText: ml->setText(value); return true;
+    case kFont: ml->setFont(value); return true;
+    case kFontTTF: ml->setTtfFontName(value); return true;
+    case kFontSize: ml->setSystemFontSize(strToInt(value)); return true;
+    case kScaleEffect: ml->setUseScaleEffect(strToBool(value)); return true;
+    case kSound: ml->setSound(value); return true;
+    default: break;
+    }
+  }
+  return false;
+}
+
+bool setScrollMenuProperty(eng::Node* node, int property, const std::string& value)
+{
+  auto* menu = dynamic_cast<ScrollMenu*>(node);
+  if (!menu)
+    return false;
+  switch (property) {
+  case kCols: menu->setAlignedColums(strToInt(value)); return true;
+  case kAlignStartPos: menu->setAlignedStartPosition(strToPoint(value)); return true;
+  case kGridSize: menu->setGrisSize(strToSize(value)); return true;
+  case kScissorRect: menu->setScissorRect(strToRect(value)); return true;
+  case kScissorEnabled: menu->setScissorEnabled(strToBool(value)); return true;
+  case kScrollEnabled: menu->setScrollEnabled(strToBool(value)); return true;
+  case kAllowScrollByX: menu->setAllowScrollByX(strToBool(value)); return true;
+  case kAllowScrollByY: menu->setAllowScrollByY(strToBool(value)); return true;
+  default: return false;
+  }
+}
+
+bool setProgressProperty(eng::ProgressTimer* bar, int property, const std::string& value)
+{
+  switch (property) {
+  case kImage:
+    if (auto sprite = ImageManager::shared().sprite(value))
+      bar->setSprite(sprite);
+    return true;
+  case kProgressType:
+    bar->setType(value == "radial" ? eng::ProgressTimer::Type::Radial : eng::ProgressTimer::Type::Bar);
+    return true;
+  case kPercent: bar->setPercentage(strToFloat(value)); return true;
+  case kMidPoint: bar->setMidpoint(strToPoint(value)); return true;
+  case kBarChangeRate: bar->setBarChangeRate(strToPoint(value)); return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
+bool setProperty(eng::Node* node, int property, const std::string& value)
+{
+  if (!node)
+    return false;
+  switch (property) {
+  case kType:
+  case kPath:
+  case kTemplate: return true;
+  case kPos: node->setPosition(strToPoint(value)); return true;
+  case kX: node->setPositionX(strToFloat(value)); return true;
+  case kY: node->setPositionY(strToFloat(value)); return true;
+  case kScale: {
+    const eng::Vec2 s = strToPoint(value);
+    if (auto* text = dynamic_cast<Text*>(node)) {
+      text->setScale(s.x, s.y);
+      return true;
+    }
+    node->setScale(s.x, s.y);
+    return true;
+  }
+  case kRotation: node->setRotation(strToFloat(value)); return true;
+  case kStrech: strechNode(node, strToStrech(value)); return true;
+  case kSize: node->setContentSize(strToSize(value)); return true;
+  case kVisible: node->setVisible(strToBool(value)); return true;
+  case kLocalZ: node->setLocalZOrder(strToInt(value)); return true;
+  case kGlobalZ: node->setGlobalZOrder(static_cast<float>(strToInt(value))); return true;
+  case kCenter: node->setAnchorPoint(strToPoint(value)); return true;
+  case kTag: node->setTag(strToInt(value)); return true;
+  case kCascadeColor: node->setCascadeColorEnabled(strToBool(value)); return true;
+  case kCascadeOpacity: node->setCascadeOpacityEnabled(strToBool(value)); return true;
+  case kName: node->setName(value); return true;
+  case kOpacity: node->setOpacity(toByte(strToInt(value))); return true;
+  case kColor: node->setColor(strToColor3B(value)); return true;
+  case kAnimation:
+    if (auto action = load_action(value))
+      node->runAction(action);
+    else
+      log_once("animation [%s] on node [%s]: expected an action text", value.c_str(),
+               node->getName().c_str());
+    return true;
+  case kUseBlur:
+    if (auto* blur = dynamic_cast<LayerBlur*>(node)) {
+      blur->setIsUseBlur(strToBool(value));
+      return true;
+    }
+    return false;
+  default: break;
+  }
+  if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) {
+    if (property == kImage) {
+      setSpriteImage(sprite, value);
+      return true;
+    }
+    if (property == kBlending) {
+      sprite->setBlendFunc(strToBlendFunc(value));
+      return true;
+    }
+  }
+  if (auto* bar = dynamic_cast<eng::ProgressTimer*>(node))
+    if (setProgressProperty(bar, property, value))
+      return true;
+  if (auto* label = dynamic_cast<eng::Label*>(node))
+    if (setLabelProperty(label, property, value))
+      return true;
+  if (auto* item = dynamic_cast<eng::MenuItem*>(node))
+    if (setMenuItemProperty(item, property, value))
+      return true;
+  if (setScrollMenuProperty(node, property, value))
+    return true;
+  return false;
+}
+
+void setProperty(eng::Node* node, const std::string& name, const std::string& rawValue)
+{
+  if (!node || name == "template")
+    return;
+  const int id = strToPropertyType(name);
+  const std::string value = macros::parse(rawValue);
+  NodeExt* ext = toNodeExt(node);
+  if (ext && ext->setProperty(id, value))
+    return;
+  if (setProperty(node, id, value))
+    return;
+  if (ext && ext->setProperty(name, rawValue))
+    return;
+  // Only when nobody took it: custom attributes of extended nodes are not faults.
+  log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
+}
+
+// ================================================================================================
+// [SECTION] applying descriptions, children, scroll-menu items
+// ================================================================================================
+
+namespace {
+
+// Templates being applied right now: a template that names itself would recurse without end.
+std::vector<std::string>& templateStack()
+{
+  static auto* stack = new std::vector<std::string>();
+  return *stack;
+}
+
+class TemplateGuard {
+public:
+  explicit TemplateGuard(const std::string& path) : _path(path)
+  {
+    auto& stack = templateStack();
+    _ok = std::find(stack.begin(), stack.end(), path) == stack.end();
+    if (_ok)
+      stack.push_back(path);
+    else
+      log_once("template [%s] includes itself; the repeat is skipped", path.c_str());
+  }
+  ~TemplateGuard()
+  {
+    if (_ok)
+      templateStack().pop_back();
+  }
+  bool ok() const { return _ok; }
+
+private:
+  std::string _path;
+  bool _ok = false;
+};
+
+void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate);
+
+void applyElementBody(eng::Node* node, const pugi::xml_node& element)
+{
+  NodeExt* ext = toNodeExt(node);
+  DirectoryGuard guard(ext);
+  for (pugi::xml_attribute attr : element.attributes())
+    setProperty(node, attr.name(), attr.value());
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    const std::string tag = child.name();
+    if (tag == "children") {
+      load_children(node, child);
+    } else if (tag == "items") {
+      load_scrollmenu_items(node, child);
+    } else if (tag == "children_nonscissor") {
+      load_nonscissor_children(node, child);
+    } else if (tag == "actions" || tag == "events") {
+      if (!ext) {
+        log_once("xml node will not reading. path=[%s]: expected an extended node for [%s]",
+                 elementPath(child).c_str(), tag.c_str());
+        continue;
+      }
+      if (tag == "actions")
+        ext->loadActions(child);
+      else
+        ext->loadEvents(child);
+    } else if (!ext || !ext->loadXmlEntity(tag, child)) {
+      log_once("xml node will not reading. path=[%s]", elementPath(child).c_str());
+    }
+  }
+}
+
+void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate)
+{
+  if (!node || !element)
+    return;
+  const std::string templ = applyTemplate ? macros::parse(element.attribute("template").as_string()) : "";
+  if (!templ.empty()) {
+    TemplateGuard guard(templ);
+    if (guard.ok())
+      load(node, templ);
+  }
+  applyElementBody(node, element);
+}
+
+NodePtr buildFromFactory(const pugi::xml_node& element)
+{
+  const std::string type = macros::parse(element.attribute("type").as_string());
+  auto object = Factory::shared().build(type);
+  auto node = eng::dynamic_pointer_cast<eng::Node>(object);
+  if (!node && !type.empty())
+    log_once("%s: type=[%s]: expected a node type the factory knows", elementPath(element).c_str(),
+             type.c_str());
+  return node;
+}
+
+// The node a template file builds, or null when the file is missing or includes itself.
+NodePtr buildFromTemplate(const std::string& templ)
+{
+  TemplateGuard guard(templ);
+  if (!guard.ok())
+    return nullptr;
+  return load_node(templ, macros::none);
+}
+
+template <class AddFn> void loadChildNodes(eng::Node* parent, const pugi::xml_node& element, AddFn add)
+{
+  if (!parent)
+    return;
+  for (pugi::xml_node child : element.children("node")) {
+    NodePtr node = getorbuild_node(parent, child);
+    if (!node)
+      continue;
+    // A node built from its template has that template applied already: apply only the element's own
+    // part, so that event lists and unnamed children of the template are not doubled.
+    const bool builtFromTemplate =
+        !node->getParent() && !macros::parse(child.attribute("template").as_string()).empty();
+    applyElement(node.get(), child, !builtFromTemplate);
+    if (!node->getParent())
+      add(node);
+  }
+}
+
+} // namespace
+
+void load(eng::Node* node, const std::string& path)
+{
+  if (!node)
+    return;
+  pugi::xml_document doc;
+  if (!openDocument(path, doc))
+    return;
+  load(node, doc.first_child());
+}
+
+void load(eng::Node* node, const pugi::xml_node& element)
+{
+  applyElement(node, element, true);
+}
+
+NodePtr load_node(const pugi::xml_node& element)
+{
+  if (!element)
+    return nullptr;
+  const std::string templ = macros::parse(element.attribute("template").as_string());
+  NodePtr node;
+  if (!templ.empty())
+    node = buildFromTemplate(templ);
+  if (node) {
+    applyElement(node.get(), element, false);
+    return node;
+  }
+  // A missing template falls back to the element's own type.
+  node = buildFromFactory(element);
+  if (node)
+    applyElement(node.get(), element, false);
+  return node;
+}
+
+NodePtr load_node(const std::string& path, const macros::Map& temporaryMacros)
+{
+  // Temporary macros must not wipe out global ones of the same name: restore what was there.
+  std::map<std::string, std::string> previous;
+  std::vector<std::string> absent;
+  for (const auto& [name, text] : temporaryMacros) {
+    if (macros::isExist(name))
+      previous[name] = macros::get(name);
+    else
+      absent.push_back(name);
+    macros::set(name, text);
+  }
+  NodePtr node;
+  pugi::xml_document doc;
+  if (openDocument(path, doc))
+    node = load_node(doc.first_child());
+  for (const auto& [name, text] : previous)
+    macros::set(name, text);
+  for (const auto& name : absent)
+    macros::erase(name);
+  return node;
+}
+
+NodePtr getorbuild_node(eng::Node* parent, const pugi::xml_node& element)
+{
+  const std::string templ = macros::parse(element.attribute("template").as_string());
+  if (!templ.empty())
+    if (NodePtr node = buildFromTemplate(templ))
+      return node;
+  const std::string path = macros::parse(element.attribute("path").as_string());
+  if (!path.empty() && parent)
+    if (eng::Node* node = getNodeByPath(parent, path))
+      return NodePtr(node);
+  const std::string name = macros::parse(element.attribute("name").as_string());
+  if (!name.empty() && parent) {
+    // A scroll menu keeps its clipped children in a container of its own.
+    if (auto* menu = dynamic_cast<ScrollMenu*>(parent))
+      if (eng::Node* node = menu->getChildByName(name))
+        return NodePtr(node);
+    if (eng::Node* node = parent->getChildByName(name))
+      return NodePtr(node);
+  }
+  return buildFromFactory(element);
+}
+
+void load_children(eng::Node* parent, const pugi::xml_node& element)
+{
+  loadChildNodes(parent, element,
+                 [parent](const NodePtr& node) { parent->addChild(node, node->getLocalZOrder()); });
+}
+
+void load_scrollmenu_items(eng::Node* node, const pugi::xml_node& element)
+{
+  auto* menu = dynamic_cast<ScrollMenu*>(node);
+  if (!menu)
+    return;
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    auto attr = [&child](const char* name) { return macros::parse(child.attribute(name).as_string()); };
+    const std::string name = attr("name");
+    eng::IntrusivePtr<mlMenuItem> item;
+    // Only named items are looked up: unnamed ones would all match the first unnamed item.
+    if (!name.empty())
+      item = dynamic_cast<mlMenuItem*>(menu->getItemByName(name));
+    if (!item)
+      item = menu->push(attr("imageN"), attr("imageS"), attr("imageD"), attr("font"), attr("text"), nullptr);
+    if (item)
+      load(item.get(), child);
+  }
+  menu->align(menu->getAlignedColums());
+}
+
+void load_nonscissor_children(eng::Node* node, const pugi::xml_node& element)
+{
+  auto* menu = dynamic_cast<ScrollMenu*>(node);
+  if (!menu)
+    return;
+  loadChildNodes(menu, element,
+                 [menu](const NodePtr& child) { menu->addChildNotScissor(child, child->getLocalZOrder()); });
+}
+
+// ================================================================================================
+// [SECTION] parameter collections, events
+// ================================================================================================
+
+void load_paramcollection(ParamCollection& collection, const pugi::xml_node& element)
+{
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    std::string key = child.attribute("name").as_string();
+    if (key.empty())
+      key = child.name();
+    std::string value = child.attribute("value").as_string();
+    if (value.empty())
+      value = child.text().as_string();
+    collection.set(key, macros::parse(value), true);
+  }
+}
+
+void load_paramcollection(ParamCollection& collection, const std::string& path)
+{
+  pugi::xml_document doc;
+  if (openDocument(path, doc))
+    load_paramcollection(collection, doc.first_child());
+}
+
+EventPtr load_event(const pugi::xml_node& element)
+{
+  if (!element)
+    return nullptr;
+  EventPtr event = EventBase::create(element.name());
+  if (!event)
+    return nullptr;
+  for (pugi::xml_attribute attr : element.attributes())
+    event->setParam(attr.name(), macros::parse(attr.value()));
+  for (pugi::xml_node child : element.children())
+    if (child.type() == pugi::node_element)
+      event->loadXmlEntity(child.name(), child);
+  return event;
+}
+
+} // namespace xmlLoader

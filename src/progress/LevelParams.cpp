@@ -1,0 +1,190 @@
+// @file LevelParams: the level table, entry prices and end-of-battle rewards.
+#include "progress/LevelParams.h"
+
+#include "engine/core/Log.h"
+#include "foundation/Config.h"
+#include "foundation/UserData.h"
+#include "progress/ScoreCounter.h"
+#include "progress/XmlResource.h"
+
+#include <algorithm>
+
+void LevelParams::load()
+{
+  _levels.clear();
+  _startingGold = 0;
+  pugi::xml_document gold;
+  if (loadXmlResource(kStartingGoldFile, gold))
+    _startingGold = gold.first_child().child("default").attribute("value").as_int(0);
+
+  pugi::xml_document list;
+  loadXmlResource(kLevelsFile, list);
+  const pugi::xml_node root = list.first_child();
+  const bool useFuel = Config::shared().get_bool("useFuel");
+  for (int index = 0;; ++index) {
+    const pugi::xml_node e = root.child(("level_" + std::to_string(index + 1)).c_str());
+    if (!e)
+      break;
+    Level level;
+    level.starAwards = {e.attribute("star1").as_int(1), e.attribute("star2").as_int(1),
+                        e.attribute("star3").as_int(1)};
+    level.tickets = e.attribute("tickets").as_int(0);
+    level.awardHard = e.attribute("starhard").as_int(0);
+    level.maxStarsHard = e.attribute("starshard").as_int(0);
+    level.ticketsHard = e.attribute("ticketshard").as_int(0);
+    level.excludeHard = e.attribute("excludetext").as_string();
+    level.fuel = useFuel ? e.attribute("fuel").as_int(1) : 0;
+    level.fuelHard = useFuel ? e.attribute("fuelhard").as_int(1) : 0;
+    level.gold = level.goldHard = e.attribute("gold").as_int(0);
+    parceLevel(index, level);
+    _levels[index] = level;
+  }
+
+  auto& store = UserData::shared();
+  if (strTo<int>(store.get_string("award_was_obtained_for_real_default", "0")) == 0) {
+    ScoreCounter::shared().addMoney(1, _startingGold, true);
+    store.write_string("award_was_obtained_for_real_default", "1");
+  }
+}
+
+void LevelParams::parceLevel(int index, Level& level)
+{
+  pugi::xml_document doc;
+  if (!loadXmlResource(kDirectoryToMaps + std::to_string(index) + ".xml", doc))
+    return;
+  const pugi::xml_node root = doc.first_child();
+  level.waveCount = static_cast<int>(std::distance(root.child("waves").begin(), root.child("waves").end()));
+  level.waveCountHard =
+      static_cast<int>(std::distance(root.child("waves_hard").begin(), root.child("waves_hard").end()));
+  pugi::xml_node normal = root.child("normal");
+  if (!normal)
+    normal = root;
+  level.startGear = normal.attribute("startscore").as_int(0);
+  level.lives = normal.attribute("healths").as_int(0);
+  level.exclude = normal.attribute("exclude").as_string();
+  const pugi::xml_node hard = root.child("hard");
+  level.startGearHard = hard.attribute("startscore").as_int(0);
+  level.livesHard = hard.attribute("healths").as_int(0);
+}
+
+const LevelParams::Level* LevelParams::find(int index) const
+{
+  const auto it = _levels.find(index);
+  return it == _levels.end() ? nullptr : &it->second;
+}
+
+void LevelParams::complain(const char* what, int index)
+{
+  // The engine's message box is not reachable from a plain process; the text goes to the log.
+  eng::logLevel(eng::LogLevel::Error, "Error: Sorry, I have not %s for level [%d]", what, index);
+}
+
+int LevelParams::getStartGear(int index, bool hard) const
+{
+  const Level* l = find(index);
+  return l ? (hard ? l->startGearHard : l->startGear) : 0;
+}
+
+int LevelParams::getWaveCount(int index, bool hard) const
+{
+  const Level* l = find(index);
+  return l ? (hard ? l->waveCountHard : l->waveCount) : 0;
+}
+
+int LevelParams::getLives(int index, bool hard) const
+{
+  const Level* l = find(index);
+  return l ? (hard ? l->livesHard : l->lives) : 0;
+}
+
+std::string LevelParams::getExclude(int index, bool hard) const
+{
+  const Level* l = find(index);
+  return l ? (hard ? l->excludeHard : l->exclude) : std::string();
+}
+
+int LevelParams::getMaxStars(int index, bool hard) const
+{
+  const Level* l = find(index);
+  if (!l) {
+    complain("award", index);
+    return 0;
+  }
+  return hard ? l->maxStarsHard : static_cast<int>(l->starAwards.size());
+}
+
+int LevelParams::getAwardGold(int index, int stars, bool hard) const
+{
+  const Level* l = find(index);
+  if (!l) {
+    complain("award", index);
+    return 0;
+  }
+  if (stars <= 0)
+    return 0;
+  if (hard)
+    return l->awardHard;
+  // Only three awards exist; a larger star count is paid as three.
+  return l->starAwards[static_cast<std::size_t>(std::min(stars, 3) - 1)];
+}
+
+int LevelParams::getTickets(int index, bool hard) const
+{
+  const Level* l = find(index);
+  return l ? (hard ? l->ticketsHard : l->tickets) : 0;
+}
+
+int LevelParams::getFuel(int index, bool hard) const
+{
+  const Level* l = find(index);
+  if (!l) {
+    complain("fuel", index);
+    return 0;
+  }
+  return hard ? l->fuelHard : l->fuel;
+}
+
+int LevelParams::getGold(int index, bool hard) const
+{
+  const Level* l = find(index);
+  if (!l) {
+    complain("gold", index);
+    return 0;
+  }
+  return hard ? l->goldHard : l->gold;
+}
+
+void LevelParams::onLevelStarted(int index)
+{
+  const bool hard = _mode == kModeHard;
+  auto& counters = ScoreCounter::shared();
+  const int price = getFuel(index, hard);
+  if (price > 0)
+    counters.subMoney(Counter::fuel, price, true);
+  else
+    counters.subMoney(Counter::gold, getGold(index, hard), true);
+  UserData::shared().save();
+}
+
+void LevelParams::onLevelFinished(int index, int stars)
+{
+  const bool hard = _mode == kModeHard;
+  auto& counters = ScoreCounter::shared();
+  counters.addMoney(Counter::gold, getAwardGold(index, stars, hard), true);
+  counters.addMoney(Counter::tickets, getTickets(index, hard), true);
+  if (stars > 0) {
+    const int result = hard ? getMaxStars(index, false) + getMaxStars(index, true) : stars;
+    auto& store = UserData::shared();
+    const std::string key = "levelstars_" + std::to_string(index);
+    const int previous = strTo<int>(store.get_string(key, "0"));
+    const int gain = std::max(result - previous, 0);
+    counters.addMoney(Counter::stars, gain, true);
+    store.write_string(key, std::to_string(previous + gain));
+  }
+  UserData::shared().save();
+}
+
+void LevelParams::onLevelFinishedSurvival(int index, int waves)
+{
+  ScoreCounter::shared().addMoney(Counter::gold, getAwardGold(index, 1, false) * waves, true);
+}

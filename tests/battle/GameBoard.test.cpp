@@ -1,0 +1,163 @@
+// @file Tests of the board: level loading, routes, whole battles to victory and defeat, results and rewards.
+#include "GameBoardFixture.h"
+
+#include "battle/TowerPlace.h"
+
+#include <algorithm>
+
+namespace {
+TEST_F(BoardTest, RoutesAreOrderedByNameAndDuplicatesDropped)
+{
+  GameBoard::setDesignScale(2);
+  board->loadLevel(1, GameMode::normal);
+  const auto& routes = board->getCreepsRoutes();
+  ASSERT_EQ(3u, routes.size()) << "the second route named 0 is dropped";
+  EXPECT_EQ(UnitLayer::earth, routes[0].type);
+  EXPECT_EQ(eng::Vec2(20, 40), routes[0].main.front()) << "coordinates take the design scale";
+  EXPECT_TRUE(routes[1].onlyForHero);
+  EXPECT_EQ(UnitLayer::sky, routes[2].type);
+  EXPECT_EQ(routes[0].main, routes[0].left) << "a missing side lane falls back to main";
+
+  // Creeps never get a hero-only route, and a foreign or negative index falls back by the modulo rule.
+  EXPECT_EQ(&routes[0], board->getRouteForCreeps(UnitLayer::earth, 1));
+  EXPECT_EQ(&routes[0], board->getRouteForCreeps(UnitLayer::earth, -7));
+  EXPECT_EQ(&routes[2], board->getRouteForCreeps(UnitLayer::sky, 0));
+  EXPECT_EQ(nullptr, board->getRouteForCreeps(UnitLayer::sea, 0));
+  EXPECT_TRUE(board->getRandomRoute(UnitLayer::sea, 0, RouteSubType::main).empty());
+
+  float limit = 1000;
+  const TripleRoute near = board->getRoute(UnitLayer::any, {100, 120}, limit, true);
+  EXPECT_EQ(UnitLayer::earth, near.type);
+  EXPECT_FALSE(near.onlyForHero);
+  float d = 0;
+  EXPECT_TRUE(board->checkPointOnRoute({20, 40}, 1, UnitLayer::earth, &d));
+  EXPECT_FLOAT_EQ(0, d);
+  EXPECT_FALSE(board->checkPointOnRoute({500, 500}, 10, UnitLayer::earth));
+}
+
+TEST_F(BoardTest, ALevelWithOnlyDeveloperWavesStillEnds)
+{
+  board->loadLevel(1, GameMode::normal);
+  board->startGame();
+  play(1);
+  EXPECT_TRUE(board->isAllWavesFinished());
+  EXPECT_TRUE(board->isGameFinished());
+  EXPECT_EQ(0, board->getFinishParams().stars) << "no healths: a defeat, and a defeat earns no stars";
+}
+
+TEST_F(BoardTest, AMissingLevelFileEndsAtOnceAsADefeat)
+{
+  board->loadLevel(9, GameMode::normal);
+  EXPECT_TRUE(board->getCreepsRoutes().empty());
+  board->startGame();
+  play(1);
+  EXPECT_TRUE(board->isGameFinished());
+  EXPECT_EQ(1, view.count("onFinishGame"));
+  EXPECT_EQ(1, Achievements::shared().count("level_failed"));
+}
+
+TEST_F(BoardTest, LevelParametersSetTheCountersAndExcludeTowers)
+{
+  board->loadLevel(0, GameMode::normal);
+  EXPECT_EQ(300, money(Counter::gears));
+  EXPECT_EQ(10, money(Counter::lives));
+  EXPECT_EQ(10, board->getStar(3));
+  EXPECT_EQ(1, view.count("excludeTower laser"));
+  EXPECT_EQ(2u, view.places.size());
+  EXPECT_TRUE(view.places[0]->getActive());
+  EXPECT_FALSE(view.places[1]->getActive());
+
+  board->clear();
+  board->loadLevel(0, GameMode::hard);
+  EXPECT_EQ(100, money(Counter::gears));
+  EXPECT_EQ(2, money(Counter::lives));
+}
+
+TEST_F(BoardTest, CreepsWalkTheRouteAndCostLivesUntilTheBattleIsLost)
+{
+  board->loadLevel(0, GameMode::hard);
+  board->startGame();
+  play(2);
+  ASSERT_EQ(1, view.count("onStartWave 0"));
+
+  EXPECT_EQ(1, view.count("createIconForWave 0 earth at 100.00x400.00 delay 0.00"))
+      << "the first wave's countdown is 0";
+  EXPECT_EQ(1, view.count("createRoutesMarkers earth"));
+  int creeps = 0;
+  for (const UnitPtr& u : board->getUnits())
+    creeps += u->getType() == UnitType::creep ? 1 : 0;
+  EXPECT_EQ(3, creeps) << "three creeps half a second apart";
+  EXPECT_FALSE(board->isGameFinished());
+
+  play(20);
+  ASSERT_TRUE(board->isGameFinished());
+  const FinishLevelParams& r = board->getFinishParams();
+  EXPECT_LT(r.livesLeft, 1);
+  EXPECT_EQ(0, r.stars);
+  EXPECT_EQ(2, r.startLives);
+  EXPECT_GE(Achievements::shared().count("skip_enemies"), 1);
+  EXPECT_FALSE(UserData::shared().level_isComplite(0));
+  EXPECT_EQ(1, view.count("onFinishGame"));
+}
+
+TEST_F(BoardTest, ABattleWonWithATowerStoresTheResultAndPaysTheRewards)
+{
+  board->loadLevel(0, GameMode::normal);
+  board->startGame();
+  bool victory = false;
+  board->addFinishListener([&](bool v) { victory = v; });
+  view.setSelectedTowerPlaces(view.places[0].get());
+  ASSERT_TRUE(board->createTower("gun"));
+  EXPECT_EQ(200, money(Counter::gears));
+  const int gold = money(Counter::gold);
+  play(120);
+  ASSERT_TRUE(board->isGameFinished());
+  const FinishLevelParams& r = board->getFinishParams();
+  EXPECT_TRUE(victory);
+  EXPECT_EQ(10, r.livesLeft);
+  EXPECT_EQ(3, r.stars);
+  EXPECT_EQ(3, r.wavesFinished);
+  EXPECT_EQ(9, r.creepsKilled);
+  EXPECT_EQ(100, r.spentOnTowers);
+  EXPECT_EQ(200 + 9 * 7, money(Counter::gears)) << "each kill pays the creep's score";
+  EXPECT_GT(r.score, 0);
+  EXPECT_TRUE(UserData::shared().level_isComplite(0));
+  EXPECT_EQ(3, UserData::shared().level_getScoresByIndex(0));
+  EXPECT_EQ(gold + 30, money(Counter::gold)) << "the three-star award";
+  EXPECT_EQ(3, money(Counter::stars));
+  EXPECT_EQ(1, Achievements::shared().count("level_successfull"));
+  EXPECT_EQ(1, Achievements::shared().count("level_3star"));
+  EXPECT_EQ(9, Achievements::shared().count("kill_enemies"));
+
+  // The second win of the same level counts the first-time achievements no more.
+  board->clear();
+  board->loadLevel(0, GameMode::normal);
+  board->startGame();
+  view.setSelectedTowerPlaces(view.getTowerPlaceInLocation({500, 450}));
+  ASSERT_TRUE(board->createTower("gun"));
+  play(120);
+  ASSERT_TRUE(board->isGameFinished());
+  EXPECT_EQ(1, Achievements::shared().count("level_successfull"));
+  EXPECT_EQ(3, money(Counter::stars)) << "no improvement, no new stars";
+}
+
+TEST_F(BoardTest, StarsFollowTheThresholdsAndADefeatEarnsNone)
+{
+  struct Case {
+    int lives, s1, s2, s3, stars;
+  };
+  const Case cases[] = {{12, 1, 10, 18, 2}, {20, 1, 10, 18, 3}, {1, 0, 0, 0, 3}, {0, 0, 0, 0, 0},
+                        {-3, 0, 0, 0, 0},   {5, 10, 20, 5, 3},  {4, 5, 6, 7, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.stars, computeStars(c.lives, c.s1, c.s2, c.s3)) << c.lives << " lives";
+}
+
+TEST_F(BoardTest, StartingBonusItemsAreGrantedOnlyOnce)
+{
+  // The fixture's board was the first one built on this fresh store.
+  EXPECT_EQ(4, UserData::shared().bonusitem_count(1));
+  EXPECT_EQ(3, UserData::shared().bonusitem_count(3)) << "no initcount: the number itself";
+  GameBoard second;
+  EXPECT_EQ(4, UserData::shared().bonusitem_count(1));
+}
+} // namespace

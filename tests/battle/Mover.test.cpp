@@ -1,0 +1,83 @@
+// @file Mover tests: speeds (vertical at half), passing close points, finishing, facing snap.
+#include "battle/Mover.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Mover, HorizontalAtFullSpeedVerticalAtHalf)
+{
+  struct Case {
+    eng::Vec2 to;
+    float expectedAfterOneSecond;
+  };
+  const Case cases[] = {{{1000, 0}, 100}, {{0, -1000}, 50}, {{-1000, 0}, 100}, {{0, 1000}, 50}};
+  for (const Case& c : cases) {
+    Mover m;
+    m.setVelocity(100);
+    m.setRoute({{0, 0}, c.to});
+    for (int i = 0; i < 60; ++i)
+      m.update(1.f / 60);
+    EXPECT_NEAR(m.getPosition().length(), c.expectedAfterOneSecond, 0.5f) << c.to.x << "," << c.to.y;
+  }
+}
+
+TEST(Mover, FinishesRoutesOfClosePointsAndSinglePointsInOneFrame)
+{
+  int finished = 0;
+  Mover m;
+  m.setVelocity(100);
+  m.setOnFinish([&] { ++finished; });
+  m.setRoute({{0, 0}, {0.5f, 0}, {1, 0}});
+  m.update(0.1f);
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(m.getRoute().empty());
+
+  m.setRoute({{5, 5}});
+  m.update(1.f / 60);
+  EXPECT_EQ(finished, 2);
+
+  m.setRoute({});
+  EXPECT_EQ(finished, 3) << "an empty route finishes at once";
+}
+
+TEST(Mover, FrozenMoverStaysPutWithoutNaN)
+{
+  Mover m;
+  m.setVelocity(0);
+  m.setRoute({{10, 10}, {100, 10}});
+  for (int i = 0; i < 10; ++i)
+    m.update(1.f / 60);
+  EXPECT_EQ(m.getPosition(), (eng::Vec2{10, 10}));
+  EXPECT_FALSE(m.getRoute().empty());
+}
+
+TEST(Mover, FacingSnapsToAllowedAnglesWithThreshold)
+{
+  struct Case {
+    float degrees; // facing angle of the direction (y up, clockwise)
+    unsigned expected;
+  };
+  // The start facing is 270; an angle that matches nothing keeps it.
+  const Case cases[] = {{100, 90}, {44, 0}, {45, 270}, {350, 0}, {181, 180}, {316, 0}};
+  for (const Case& c : cases) {
+    Mover m;
+    m.setAllowAngles({0, 90, 180, 270});
+    m.setAngleThresold(45);
+    m.setCurrentAngle(270);
+    const float r = eng::degreesToRadians(c.degrees);
+    m.setDirection({std::cos(r), -std::sin(r)});
+    EXPECT_EQ(m.getCurrentAngle(), c.expected) << c.degrees;
+  }
+}
+
+TEST(Mover, AnglesAreMeasuredClockwiseWithYUp)
+{
+  EXPECT_FLOAT_EQ(Mover::angleOf({1, 0}), 0);
+  EXPECT_FLOAT_EQ(Mover::angleOf({0, -1}), 90);
+  EXPECT_FLOAT_EQ(Mover::angleOf({-1, 0}), 180);
+  EXPECT_FLOAT_EQ(Mover::angleOf({0, 1}), 270);
+}
+
+} // namespace

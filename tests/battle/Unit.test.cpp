@@ -1,0 +1,176 @@
+// @file Unit tests on a board: descriptions, walking, firing in charges, damage, bullets, the catalogue.
+#include "battle/Bullet.h"
+#include "battle/UnitSkill.h"
+#include "battle/mlUnitInfo.h"
+
+#include "UnitsTestSupport.h"
+
+#include <cmath>
+#include <pugixml.hpp>
+
+namespace {
+
+using UnitBoard = UnitsBoard;
+
+TEST_F(UnitBoard, MissingDescriptionBuildsNothing)
+{
+  EXPECT_FALSE(Unit::create("ini/units", "no_such_unit.xml"));
+  EXPECT_EQ(Unit::joinPath("", "a.xml"), "a.xml");
+  EXPECT_EQ(Unit::joinPath("ini/units/", "a.xml"), "ini/units/a.xml");
+  EXPECT_EQ(Unit::joinPath("ini/units", "a.xml"), "ini/units/a.xml");
+}
+
+TEST_F(UnitBoard, CreepWalksItsRouteAtSpeedAndReachesTheEnd)
+{
+  UnitPtr creep = board.createCreep("creep", RouteSubType::main, 0);
+  ASSERT_TRUE(creep);
+  EXPECT_TRUE(creep->isState(MachineUnit::state_move));
+  run(1);
+  EXPECT_NEAR(creep->getPositionX(), 200, 3) << "100 units per second along a horizontal road";
+  run(7.5f);
+  EXPECT_TRUE(creep->getMoveFinished() || !board.hasUnit(creep.get()));
+  EXPECT_FALSE(board.hasUnit(creep.get())) << "a creep at the end of its road leaves the board";
+  EXPECT_EQ(ScoreCounter::shared().getMoney(Counter::lives), 19) << "and costs its lifecost";
+}
+
+TEST_F(UnitBoard, TowerFiresInChargesOfThreeHalfASecondApart)
+{
+  UnitPtr tower = add("tower1.xml", {500, 450});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  creep->setHealth(1000);
+  std::vector<int> hitFrames;
+  float last = creep->getCurrentHealth();
+  for (int f = 0; f < 300; ++f) {
+    board.update(1.f / 60);
+    if (creep->getCurrentHealth() < last)
+      hitFrames.push_back(f);
+    last = creep->getCurrentHealth();
+  }
+  ASSERT_GE(hitFrames.size(), 4u);
+  EXPECT_NEAR(hitFrames[1] - hitFrames[0], 30, 1);
+  EXPECT_NEAR(hitFrames[2] - hitFrames[1], 30, 1);
+  // After the third shot the charge is spent: 0.5 s to notice, then 2 s of charging.
+  EXPECT_GT(hitFrames[3] - hitFrames[2], 140);
+  EXPECT_FLOAT_EQ(creep->getCurrentHealth(), 1000 - 10.f * static_cast<float>(hitFrames.size()));
+}
+
+TEST_F(UnitBoard, TowerKillsACreepOnceAndTheKillIsCountedOnce)
+{
+  UnitPtr tower = add("tower1.xml", {500, 450});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  creep->setHealth(25);
+  run(5);
+  EXPECT_FALSE(board.hasUnit(creep.get()));
+  EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
+  EXPECT_TRUE(tower->getTargets().empty());
+}
+
+TEST_F(UnitBoard, DamageGoesThroughArmourShieldAndRage)
+{
+  UnitPtr attacker = add("tower1.xml", {500, 450});
+  UnitPtr victim = add("creep.xml", {500, 400});
+  victim->getEffect().armor = 4;
+  // shield 0.5 on the victim, rage 2 on the attacker, through the counter skills' own switch
+  pugi::xml_document doc;
+  doc.load_string(
+      R"(<s><skillcounter skilltype="shield" skillvalue="0.5"/><skillcounter skilltype="rage" skillvalue="2"/></s>)");
+  auto shield = UnitSkill::create(doc.first_child().first_child(), victim.get());
+  auto rage = UnitSkill::create(doc.first_child().last_child(), attacker.get());
+  static_cast<UnitSkillCounter*>(shield.get())->execute();
+  static_cast<UnitSkillCounter*>(rage.get())->execute();
+  victim->applyDamage(attacker.get(), 1);
+  EXPECT_FLOAT_EQ(victim->getCurrentHealth(), 94);
+  static_cast<UnitSkillCounter*>(shield.get())->executeBack();
+  EXPECT_FLOAT_EQ(victim->getShieldRate(), 1);
+}
+
+TEST_F(UnitBoard, LineBulletFliesToWhereTheTargetWasAndHits)
+{
+  UnitPtr gun = add("gun1.xml", {300, 450});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  creep->setHealth(100);
+  board.update(1.f / 60);
+  board.update(1.f / 60);
+  board.update(1.f / 60);
+  BulletPtr bullet;
+  for (const UnitPtr& u : board.getUnits())
+    if (auto* b = dynamic_cast<Bullet*>(u.get()))
+      bullet = b;
+  ASSERT_TRUE(bullet) << "the shot launched a bullet";
+  EXPECT_EQ(bullet->getTargetPoint(), (eng::Vec2{500, 400}));
+  EXPECT_FLOAT_EQ(creep->getCurrentHealth(), 100) << "no damage before arrival";
+  for (int i = 0; i < 60 && board.hasUnit(bullet.get()); ++i)
+    board.update(1.f / 60);
+  EXPECT_TRUE(bullet->hasHit());
+  EXPECT_FLOAT_EQ(creep->getCurrentHealth(), 70);
+  EXPECT_FALSE(board.hasUnit(bullet.get())) << "a bullet leaves the board when its death ends";
+  EXPECT_EQ(board.getFinishParams().score, 0);
+}
+
+TEST_F(UnitBoard, BulletMissesATargetThatMovedAway)
+{
+  UnitPtr gun = add("gun1.xml", {300, 450});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  run(3.f / 60);
+  BulletPtr bullet;
+  for (const UnitPtr& u : board.getUnits())
+    if (auto* b = dynamic_cast<Bullet*>(u.get()))
+      bullet = b;
+  ASSERT_TRUE(bullet);
+  creep->placeAt({560, 400});
+  for (int i = 0; i < 60 && board.hasUnit(bullet.get()); ++i)
+    board.update(1.f / 60);
+  EXPECT_FALSE(bullet->hasHit());
+  EXPECT_FALSE(board.hasUnit(bullet.get())) << "a missing bullet leaves the board too";
+}
+
+TEST_F(UnitBoard, ParabolicBulletArcsAboveTheLineAndLands)
+{
+  UnitPtr shooter = add("mortar1.xml", {300, 400});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  auto bullet = Bullet::create("ini/units/bullet_parabolic.xml", shooter.get(), creep.get(), 0, {300, 400},
+                               shooter->getEffect());
+  ASSERT_TRUE(bullet);
+  EXPECT_GE(bullet->getParabolicDuration(), 0.5f);
+  EXPECT_LE(bullet->getParabolicDuration(), 0.9f);
+  board.addUnit(bullet);
+  const float d = bullet->getParabolicDuration();
+  float peak = 0;
+  for (int i = 0; i < 120 && board.hasUnit(bullet.get()); ++i) {
+    bullet->update(1.f / 60);
+    peak = std::max(peak, bullet->getPositionY() - 400);
+  }
+  EXPECT_NEAR(peak, 200, 5) << "duration " << d;
+  EXPECT_TRUE(bullet->hasHit());
+}
+
+TEST_F(UnitBoard, BulletParamsGiveTheStartOffsetAndRotationByFacing)
+{
+  UnitPtr gun = Unit::create("ini/units", "gun1.xml");
+  ASSERT_TRUE(gun);
+  EXPECT_EQ(gun->getBulletParam(90).rotation, 45);
+  EXPECT_EQ(gun->getBulletParam(90).offset, (eng::Vec2{0, 30}));
+  EXPECT_EQ(gun->getBulletParam(0).offset, (eng::Vec2{}));
+}
+
+TEST(mlUnitInfo, TemplateChainMergesRootAttributesNearestFirst)
+{
+  useUnitFixtures();
+  mlUnitInfo::shared().clear();
+  const auto& info = mlUnitInfo::shared().info("templated");
+  EXPECT_FLOAT_EQ(info.radius, 1);
+  EXPECT_FLOAT_EQ(info.health, 20);
+  EXPECT_FLOAT_EQ(info.velocity, 33);
+  EXPECT_EQ(info.type, UnitType::tower);
+  EXPECT_EQ(info.layer, UnitLayer::sky);
+  EXPECT_FLOAT_EQ(info.damage, 7) << "root damage when effects give none";
+
+  const auto& loop = mlUnitInfo::shared().info("loop_a");
+  EXPECT_FLOAT_EQ(loop.health, 9) << "a looping chain stops instead of hanging";
+  const auto& missing = mlUnitInfo::shared().info("nothing_here");
+  EXPECT_EQ(missing.type, UnitType::other);
+  EXPECT_FALSE(mlUnitInfo::shared().isUnitExist("nothing_here"));
+  EXPECT_TRUE(mlUnitInfo::shared().isUnitExist("creep"));
+}
+
+} // namespace

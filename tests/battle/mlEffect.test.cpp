@@ -1,0 +1,93 @@
+// @file mlEffect tests: elemental damage over time, slows, resistances, expiry.
+#include "battle/mlEffect.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+TEST(mlEffect, IceWithResistBurnsAtReducedRateForItsTime)
+{
+  mlEffect attacker, victim;
+  attacker.iceRate = 10;
+  attacker.iceTime = 3;
+  victim.iceResist = 2;
+  victim.applyHitEffects(attacker);
+  EXPECT_FLOAT_EQ(victim.iceTotal, 15);
+  EXPECT_FLOAT_EQ(victim.iceDps, 5);
+  float dealt = 0;
+  for (int i = 0; i < 240; ++i) {
+    victim.update(1.f / 60);
+    dealt += victim.timedDamage(1.f / 60);
+  }
+  // Timers run down before the damage is taken, so the last frame of the three seconds deals nothing.
+  EXPECT_NEAR(dealt, 15 - 5.f / 60, 0.01f);
+  EXPECT_FLOAT_EQ(victim.iceTotal, 0);
+}
+
+TEST(mlEffect, StrongestSlowAndLongestTimeWinThenWearOff)
+{
+  mlEffect a, b, victim;
+  a.velocityRate = 0.5f;
+  a.velocityTime = 2;
+  b.velocityRate = 0.8f;
+  b.velocityTime = 5;
+  victim.applyHitEffects(a);
+  victim.applyHitEffects(b);
+  EXPECT_FLOAT_EQ(victim.speedFactor(), 0.5f);
+  victim.update(4.9f);
+  EXPECT_FLOAT_EQ(victim.speedFactor(), 0.5f);
+  victim.update(0.2f);
+  EXPECT_FLOAT_EQ(victim.speedFactor(), 1);
+  // An expired slow leaves no trace: a later weaker slow applies its own factor.
+  victim.applyHitEffects(b);
+  EXPECT_FLOAT_EQ(victim.speedFactor(), 0.8f);
+}
+
+TEST(mlEffect, ExpiredBurnDoesNotLendItsRateToAWeakerOne)
+{
+  mlEffect strong, weak, victim;
+  strong.fireRate = 20;
+  strong.fireTime = 1;
+  weak.fireRate = 2;
+  weak.fireTime = 1;
+  victim.applyHitEffects(strong);
+  victim.update(1.5f);
+  victim.applyHitEffects(weak);
+  EXPECT_FLOAT_EQ(victim.fireDps, 2);
+}
+
+TEST(mlEffect, ZeroResistFromDataReadsAsOneAndNeverGivesNaN)
+{
+  pugi::xml_document doc;
+  doc.load_string(R"(<effects><positive fireResist="0" damage="3"/></effects>)");
+  mlEffect victim;
+  victim.damage = 9;
+  victim.load(doc.first_child());
+  EXPECT_FLOAT_EQ(victim.fireResist, 1);
+  EXPECT_FLOAT_EQ(victim.damage, 3);
+
+  mlEffect coded, attacker;
+  coded.fireResist = 0;
+  attacker.fireRate = 5;
+  attacker.fireTime = 1;
+  coded.applyHitEffects(attacker);
+  EXPECT_FLOAT_EQ(coded.timedDamage(0.1f), 0);
+}
+
+TEST(mlEffect, SectionsAssignOnlyWhatTheyName)
+{
+  pugi::xml_document doc;
+  doc.load_string(
+      R"(<effects><positive armor="4"/><negative velocityMoveRate="0.5" velocityMoveTimeLeft="2"/></effects>)");
+  mlEffect e;
+  e.damage = 12;
+  e.velocityRate = 0.3f;
+  e.load(doc.first_child());
+  EXPECT_FLOAT_EQ(e.damage, 12);
+  EXPECT_FLOAT_EQ(e.velocityRate, 0.3f);
+  EXPECT_FLOAT_EQ(e.armor, 4);
+  EXPECT_FLOAT_EQ(e.speedFactor(), 0.5f);
+}
+
+} // namespace

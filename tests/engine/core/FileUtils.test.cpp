@@ -1,0 +1,107 @@
+// @file Search order with overlays and language folders, the lookup cache, and safe writes.
+#include "EngineTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileUtilsTest : public enginetest::EngineTest {
+protected:
+  fs::path dir;
+  void SetUp() override
+  {
+    EngineTest::SetUp();
+    dir = fs::temp_directory_path() /
+          ("bg_fileutils_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    fs::remove_all(dir);
+    EngineTest::TearDown();
+  }
+  void put(const std::string& relative, const std::string& content)
+  {
+    const fs::path p = dir / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << content;
+  }
+  std::string read(const std::string& name) { return FileUtils::getInstance().getStringFromFile(name); }
+};
+
+} // namespace
+
+TEST_F(FileUtilsTest, OverlaysThenRootEachTriedThroughEverySearchPathInOrder)
+{
+  auto& fu = FileUtils::getInstance();
+  fu.setResourceRoot((dir / "res").string());
+  fu.setOverlayFolders({(dir / "mod1").string(), (dir / "mod2").string()});
+  fu.setSearchPaths({"game/en/", "game/", "en/", ""});
+
+  // Each row: files present (relative to dir) -> which one "ini/a.xml" resolves to.
+  struct Case {
+    std::vector<std::string> present;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"res/ini/a.xml"}, "res/ini/a.xml"},
+      {{"res/ini/a.xml", "res/en/ini/a.xml"}, "res/en/ini/a.xml"},
+      {{"res/en/ini/a.xml", "res/game/ini/a.xml"}, "res/game/ini/a.xml"},
+      {{"res/game/ini/a.xml", "res/game/en/ini/a.xml"}, "res/game/en/ini/a.xml"},
+      {{"res/game/en/ini/a.xml", "mod2/ini/a.xml"}, "mod2/ini/a.xml"},
+      {{"mod2/game/en/ini/a.xml", "mod1/ini/a.xml"}, "mod1/ini/a.xml"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    for (const auto& p : c.present)
+      put(p, p);
+    fu.purgeCachedEntries();
+    EXPECT_EQ(read("ini/a.xml"), c.expected);
+    EXPECT_EQ(fu.fullPathForFilename("ini/a.xml"), (dir / c.expected).string());
+  }
+  EXPECT_EQ(fu.fullPathForFilename("ini/missing.xml"), "");
+  EXPECT_FALSE(fu.isFileExist("ini/missing.xml"));
+  const std::string absolute = (dir / "mod1/ini/a.xml").string();
+  EXPECT_EQ(fu.fullPathForFilename(absolute), absolute) << "absolute paths pass through";
+}
+
+TEST_F(FileUtilsTest, ChangingSearchPathsClearsTheCache)
+{
+  auto& fu = FileUtils::getInstance();
+  fu.setResourceRoot(dir.string());
+  put("en/t.txt", "en");
+  put("de/t.txt", "de");
+  fu.setSearchPaths({"en/", ""});
+  EXPECT_EQ(read("t.txt"), "en");
+  fu.setSearchPaths({"de/", ""});
+  EXPECT_EQ(read("t.txt"), "de");
+  // A file written after a failed lookup is found (misses are not cached).
+  EXPECT_EQ(fu.fullPathForFilename("late.txt"), "");
+  put("late.txt", "x");
+  EXPECT_EQ(read("late.txt"), "x");
+}
+
+TEST_F(FileUtilsTest, WritesReplaceWholeFilesAndCreateFolders)
+{
+  auto& fu = FileUtils::getInstance();
+  fu.setWritablePath((dir / "user").string());
+  EXPECT_EQ(fu.getWritablePath(), (dir / "user").string() + "/");
+  const std::string target = fu.getWritablePath() + "deep/store.xml";
+  EXPECT_TRUE(fu.writeStringToFile("first version", target));
+  EXPECT_TRUE(fu.writeStringToFile("2", target));
+  EXPECT_EQ(read(target), "2");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  enginetest::LogCapture log;
+  EXPECT_FALSE(fu.writeStringToFile("x", (dir / "user").string())) << "a folder cannot be replaced by a file";
+  EXPECT_TRUE(fs::is_directory(dir / "user"));
+  EXPECT_FALSE(log.lines.empty());
+  bool found = true;
+  EXPECT_EQ(fu.getStringFromFile("nope.txt", &found), "");
+  EXPECT_FALSE(found);
+}

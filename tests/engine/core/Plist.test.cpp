@@ -1,0 +1,152 @@
+// @file Property lists, atlas lists (formats 2 and 3, trimmed and rotated frames) and how sprites show them.
+#include "EngineTestSupport.h"
+
+#include "engine/core/Plist.h"
+#include "engine/core/Sprite.h"
+#include "engine/core/SpriteFrame.h"
+
+using namespace eng;
+
+namespace {
+
+class PlistTest : public enginetest::EngineTest {
+protected:
+  void SetUp() override
+  {
+    EngineTest::SetUp();
+    FileUtils::getInstance().setResourceRoot(BG_FIXTURES_DIR "/engine");
+  }
+};
+
+} // namespace
+
+TEST_F(PlistTest, ReadsEveryValueKind)
+{
+  PlistValue v;
+  ASSERT_TRUE(readPlistFile("values.plist", v));
+  ASSERT_TRUE(v.isDict());
+  EXPECT_EQ(v["title"].asString(), "Brass & Steam <3> \xE2\x98\xBA");
+  EXPECT_EQ(v["count"].type(), PlistValue::Type::Integer);
+  EXPECT_EQ(v["count"].asInt(), -42);
+  EXPECT_DOUBLE_EQ(v["ratio"].asDouble(), 0.25);
+  EXPECT_TRUE(v["on"].asBool());
+  EXPECT_FALSE(v["off"].asBool());
+  EXPECT_EQ(v["off"].type(), PlistValue::Type::Boolean);
+  EXPECT_EQ(v["when"].asString(), "2024-05-01T10:00:00Z");
+  EXPECT_EQ(v["empty"].asString(), "");
+  ASSERT_EQ(v["list"].size(), 3u);
+  EXPECT_EQ(v["list"].asArray()[1].asString(), "two");
+  EXPECT_DOUBLE_EQ(v["list"].asArray()[2]["three"].asDouble(), 3.5);
+  EXPECT_TRUE(v["absent"].isNull());
+  EXPECT_EQ(v["absent"]["deeper"].asInt(), 0);
+
+  PlistValue again;
+  ASSERT_TRUE(parsePlist(writePlist(v), again));
+  EXPECT_EQ(again["title"].asString(), v["title"].asString());
+  EXPECT_EQ(again["list"].asArray()[2]["three"].asDouble(), 3.5);
+}
+
+TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
+{
+  struct Case {
+    const char* xml;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<plist><dict><key>a</key><string>x</dict></plist>", "expected </string>"},
+      {"<plist><dict><key>n</key><integer>12a</integer></dict></plist>", "plist/dict/n: expected an integer"},
+      {"<plist><dict><key>lonely</key></dict></plist>", "key \"lonely\": expected a value"},
+      {"<plist><dict><string>x</string></dict></plist>", "expected <key>"},
+      {"<plist><dict><key>k</key><blob/></dict></plist>", "found <blob>"},
+      {"", "expected an element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    PlistValue v;
+    std::string error;
+    EXPECT_FALSE(parsePlist(c.xml, v, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+  }
+  enginetest::LogCapture log;
+  PlistValue v;
+  EXPECT_FALSE(readPlistFile("no_such.plist", v));
+  EXPECT_TRUE(log.contains("no_such.plist: plist: file not found"));
+}
+
+TEST_F(PlistTest, AtlasFormatsTwoAndThreeGiveFramesWithTrimAndRotation)
+{
+  struct Expect {
+    const char* file;
+    const char* frame;
+    Rect rect;
+    bool rotated;
+    Vec2 offset;
+    Size original;
+  };
+  const Expect cases[] = {
+      {"atlas_format2.plist", "plain.png", {0, 0, 32, 16}, false, {0, 0}, {32, 16}},
+      {"atlas_format2.plist", "trimmed.png", {32, 0, 20, 10}, false, {3, -2}, {32, 24}},
+      {"atlas_format2.plist", "rotated.png", {0, 16, 40, 8}, true, {0, 0}, {40, 8}},
+      {"atlas_format3.plist", "hero_01.png", {2, 4, 10, 30}, true, {-1, 4}, {16, 40}},
+  };
+  enginetest::LogCapture log;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    PlistValue root;
+    ASSERT_TRUE(readPlistFile(c.file, root));
+    AtlasInfo info;
+    ASSERT_TRUE(parseAtlas(root, info, c.file));
+    const AtlasFrameInfo* f = nullptr;
+    for (const auto& fr : info.frames)
+      if (fr.name == c.frame)
+        f = &fr;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->rect, c.rect);
+    EXPECT_EQ(f->rotated, c.rotated);
+    EXPECT_EQ(f->offset, c.offset);
+    EXPECT_EQ(f->originalSize, c.original);
+  }
+  EXPECT_TRUE(log.contains("plist/frames/broken.png/textureRect: expected {{x,y},{w,h}}"))
+      << "bad frames are named";
+}
+
+TEST_F(PlistTest, SpritesPlaceTrimmedFramesAndTurnRotatedOnesBack)
+{
+  auto texture = make<Texture>(0, 64, 64, "atlas");
+  ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("atlas_format2.plist", texture));
+  EXPECT_EQ(SpriteFrameCache::getInstance().frameNamesOfFile("atlas_format2.plist").size(), 3u);
+
+  auto trimmed = Sprite::createWithSpriteFrameName("trimmed.png");
+  ASSERT_TRUE(trimmed);
+  EXPECT_EQ(trimmed->getContentSize(), Size(32, 24)) << "content is the untrimmed size";
+  Vec2 p[4], uv[4];
+  ASSERT_TRUE(trimmed->getQuad(p, uv));
+  // Centred in 32x24 (6, 7), moved by the offset (3, -2).
+  EXPECT_EQ(p[0], Vec2(9, 5));
+  EXPECT_EQ(p[3], Vec2(29, 15));
+  EXPECT_EQ(uv[0], Vec2(32.0f / 64, 10.0f / 64)) << "bottom-left of the picture";
+  EXPECT_EQ(uv[3], Vec2(52.0f / 64, 0));
+
+  auto rotated = Sprite::createWithSpriteFrameName("rotated.png");
+  ASSERT_TRUE(rotated->getQuad(p, uv));
+  EXPECT_EQ(p[3], Vec2(40, 8));
+  // Stored turned clockwise in an 8x40 region at (0,16): the picture's bottom-left is the region's top-left.
+  EXPECT_EQ(uv[0], Vec2(0, 16.0f / 64));
+  EXPECT_EQ(uv[1], Vec2(0, 56.0f / 64));
+  EXPECT_EQ(uv[2], Vec2(8.0f / 64, 16.0f / 64));
+  EXPECT_EQ(uv[3], Vec2(8.0f / 64, 56.0f / 64));
+
+  rotated->setFlippedX(true);
+  Vec2 fp[4], fuv[4];
+  ASSERT_TRUE(rotated->getQuad(fp, fuv));
+  EXPECT_EQ(fuv[0], uv[1]);
+  EXPECT_EQ(fuv[3], uv[2]);
+
+  enginetest::LogCapture log;
+  EXPECT_FALSE(Sprite::createWithSpriteFrameName("nope.png"));
+  EXPECT_TRUE(log.contains("nope.png"));
+  auto fallback = Sprite::create("nope.png");
+  ASSERT_TRUE(fallback) << "a missing picture gives an empty sprite, not a crash";
+  EXPECT_EQ(fallback->getContentSize(), Size(0, 0));
+}

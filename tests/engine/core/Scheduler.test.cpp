@@ -1,0 +1,149 @@
+// @file The scheduler: time scale, update priorities, keyed timers, pausing and changes from inside
+// callbacks.
+#include "EngineTestSupport.h"
+
+#include "engine/core/Scheduler.h"
+
+using namespace eng;
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+const int kTarget = 0; // an address to schedule against
+const int kOther = 0;
+} // namespace
+
+TEST(Scheduler, KeyedTimersHonourIntervalRepeatAndDelay)
+{
+  struct Case {
+    const char* name;
+    float interval;
+    unsigned repeat;
+    float delay;
+    int steps;
+    int expectedCalls;
+  };
+  const Case cases[] = {
+      {"every step", 0, kRepeatForever, 0, 10, 10},
+      {"every 0.5 s for 2 s", 0.5f, kRepeatForever, 0, 120, 4},
+      {"repeat 2 means three calls", 0.1f, 2, 0, 600, 3},
+      {"once after a delay", 0, 0, 1, 59, 0},
+      {"once after a delay, reached", 0, 0, 1, 60, 1},
+      {"delay then interval", 0.5f, kRepeatForever, 1, 120, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scheduler s;
+    int calls = 0;
+    s.schedule([&](float) { ++calls; }, &kTarget, "t", c.interval, c.repeat, c.delay, false);
+    for (int i = 0; i < c.steps; ++i)
+      s.update(kStep);
+    EXPECT_EQ(calls, c.expectedCalls);
+  }
+}
+
+TEST(Scheduler, TimeScaleMultipliesEveryDt)
+{
+  Scheduler s;
+  s.setTimeScale(3);
+  float seen = 0;
+  int fired = 0;
+  s.scheduleUpdate(&kTarget, 0, false, [&](float dt) { seen = dt; });
+  s.schedule([&](float) { ++fired; }, &kOther, "once", 0, 0, 1, false);
+  for (int i = 0; i < 20; ++i)
+    s.update(kStep);
+  EXPECT_FLOAT_EQ(seen, 3 * kStep);
+  EXPECT_EQ(fired, 1) << "a 1 s delay at triple speed passes in 20 steps";
+  s.setTimeScale(-1);
+  EXPECT_EQ(s.getTimeScale(), 0);
+}
+
+TEST(Scheduler, UpdatesRunByPriorityThenArrival)
+{
+  Scheduler s;
+  std::vector<int> order;
+  const int a = 0, b = 0, c = 0;
+  s.scheduleUpdate(&a, 5, false, [&](float) { order.push_back(1); });
+  s.scheduleUpdate(&b, -1, false, [&](float) { order.push_back(2); });
+  s.scheduleUpdate(&c, 5, false, [&](float) { order.push_back(3); });
+  s.update(kStep);
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+}
+
+TEST(Scheduler, PausedTargetsKeepTheirTimersUntilResumed)
+{
+  Scheduler s;
+  int calls = 0;
+  s.schedule([&](float) { ++calls; }, &kTarget, "t", 0, kRepeatForever, 0, false);
+  s.pauseTarget(&kTarget);
+  s.update(kStep);
+  EXPECT_EQ(calls, 0);
+  s.resumeTarget(&kTarget);
+  s.update(kStep);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Scheduler, CallbacksMayUnscheduleThemselvesAndOthersAndScheduleNewOnes)
+{
+  Scheduler s;
+  std::vector<std::string> calls;
+  s.schedule(
+      [&](float) {
+        calls.push_back("self");
+        s.unschedule("self", &kTarget);
+        s.unschedule("victim", &kTarget);
+        s.schedule([&](float) { calls.push_back("new"); }, &kTarget, "new", 0, kRepeatForever, 0, false);
+      },
+      &kTarget, "self", 0, kRepeatForever, 0, false);
+  s.schedule([&](float) { calls.push_back("victim"); }, &kTarget, "victim", 0, kRepeatForever, 0, false);
+  s.update(kStep);
+  s.update(kStep);
+  EXPECT_EQ(calls, (std::vector<std::string>{"self", "new"}));
+  EXPECT_FALSE(s.isScheduled("self", &kTarget));
+  EXPECT_TRUE(s.isScheduled("new", &kTarget));
+  s.unscheduleAllForTarget(&kTarget);
+  EXPECT_FALSE(s.isScheduled("new", &kTarget));
+}
+
+TEST(Scheduler, SchedulingAnExistingKeyReplacesIt)
+{
+  Scheduler s;
+  int first = 0, second = 0;
+  s.schedule([&](float) { ++first; }, &kTarget, "k", 0, kRepeatForever, 0, false);
+  s.schedule([&](float) { ++second; }, &kTarget, "k", 0, kRepeatForever, 0, false);
+  s.update(kStep);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+class NodeTimersTest : public enginetest::EngineTest {};
+
+TEST_F(NodeTimersTest, NodeTimersPauseWhileTheNodeIsOffStageAndDieWithIt)
+{
+  auto scene = Scene::create();
+  Director::getInstance().runWithScene(scene);
+  Director::getInstance().applyPendingScenes();
+  int calls = 0;
+  auto node = Node::create();
+  node->schedule([&](float) { ++calls; }, "tick", 0);
+  steps(3);
+  EXPECT_EQ(calls, 0) << "not running yet";
+  scene->addChild(node);
+  steps(3);
+  EXPECT_EQ(calls, 3);
+  node->removeFromParentAndCleanup(false);
+  steps(3);
+  EXPECT_EQ(calls, 3);
+  scene->addChild(node);
+  steps(1);
+  EXPECT_EQ(calls, 4);
+  // A timer that removes its own node with cleanup.
+  node->schedule(
+      [&](float) {
+        node->removeFromParent();
+        node.reset();
+      },
+      "bye", 0);
+  steps(2);
+  EXPECT_FALSE(node);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+}

@@ -1,0 +1,144 @@
+// @file Tests of picture decoding and PNG writing: round trips, bad input, worker threads.
+#include "engine/sdl/SdlImageDecoder.h"
+
+#include "SdlTestSupport.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace sdltest;
+
+namespace {
+
+/// A 5x3 picture whose every pixel differs, with partly transparent ones (straight alpha must survive).
+eng::ImageData pattern()
+{
+  eng::ImageData image = solidImage(5, 3, {0, 0, 0, 0});
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      setPixel(image, x, y,
+               {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * y), 200,
+                static_cast<std::uint8_t>(x == 4 ? 0 : 255 - 50 * y)});
+  return image;
+}
+
+std::vector<char> readAll(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(SdlImageDecoder, PngRoundTripKeepsStraightAlphaFromFileAndMemory)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  const eng::ImageData original = pattern();
+  ASSERT_TRUE(decoder.writePng(dir.file("p.png"), original));
+
+  eng::ImageData fromFile, fromMemory;
+  ASSERT_TRUE(decoder.decodeFile(dir.file("p.png"), fromFile));
+  const auto bytes = readAll(dir.file("p.png"));
+  ASSERT_TRUE(decoder.decodeMemory(bytes.data(), bytes.size(), fromMemory));
+  for (const auto* decoded : {&fromFile, &fromMemory}) {
+    ASSERT_EQ(decoded->width, 5);
+    ASSERT_EQ(decoded->height, 3);
+    // A transparent pixel keeps its colour: nothing premultiplied it on the way.
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(str(pixel(*decoded, x, y)), str(pixel(original, x, y))) << x << "," << y;
+  }
+}
+
+TEST(SdlImageDecoder, JpgDecodesToOpaqueRgba)
+{
+  ScratchDir dir;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 40, 90));
+  ASSERT_EQ(IMG_SaveJPG(s, dir.file("p.jpg").c_str(), 95), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+
+  eng::sdl::SdlImageDecoder decoder;
+  eng::ImageData image;
+  ASSERT_TRUE(decoder.decodeFile(dir.file("p.jpg"), image));
+  EXPECT_EQ(image.width, 16);
+  EXPECT_EQ(image.height, 8);
+  EXPECT_TRUE(near(pixel(image, 7, 3), {200, 40, 90, 255}, 6)) << str(pixel(image, 7, 3));
+}
+
+TEST(SdlImageDecoder, BadInputFailsWithAnEmptyPictureAndALogLine)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  ASSERT_TRUE(decoder.writePng(dir.file("good.png"), pattern()));
+  auto good = readAll(dir.file("good.png"));
+  const std::vector<char> truncated(good.begin(),
+                                    good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  const std::string garbage = "this is not a picture at all";
+  {
+    std::ofstream(dir.file("text.png")) << garbage;
+  }
+
+  struct Case {
+    const char* what;
+    std::function<bool(eng::ImageData&)> decode;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"missing file", [&](eng::ImageData& o) { return decoder.decodeFile(dir.file("nope.png"), o); },
+       "nope.png"},
+      {"text file", [&](eng::ImageData& o) { return decoder.decodeFile(dir.file("text.png"), o); },
+       "text.png"},
+      {"truncated bytes",
+       [&](eng::ImageData& o) { return decoder.decodeMemory(truncated.data(), truncated.size(), o); },
+       "<memory>"},
+      {"no bytes", [&](eng::ImageData& o) { return decoder.decodeMemory(nullptr, 0, o); }, "<memory>"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    eng::ImageData out = solidImage(2, 2, {1, 2, 3, 4}); // stale content must not survive
+    EXPECT_FALSE(c.decode(out)) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what;
+    EXPECT_TRUE(out.pixels.empty()) << c.what;
+    EXPECT_GE(log.count(c.logged), 1) << c.what;
+  }
+}
+
+TEST(SdlImageDecoder, WritePngRefusesPixelsThatDoNotMatchTheSize)
+{
+  ScratchDir dir;
+  LogCapture log;
+  eng::sdl::SdlImageDecoder decoder;
+  eng::ImageData shortBuffer = solidImage(4, 4, {1, 2, 3, 255});
+  shortBuffer.pixels.resize(10);
+  EXPECT_FALSE(decoder.writePng(dir.file("a.png"), shortBuffer));
+  EXPECT_FALSE(decoder.writePng(dir.file("b.png"), eng::ImageData{}));
+  EXPECT_FALSE(decoder.writePng(dir.file("missing/folder/c.png"), pattern()));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.png")));
+  EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST(SdlImageDecoder, DecodesOnSeveralThreadsAtOnce)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  ASSERT_TRUE(decoder.writePng(dir.file("p.png"), pattern()));
+  std::atomic<int> good{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        eng::ImageData image;
+        if (decoder.decodeFile(dir.file("p.png"), image) && image.width == 5 && pixel(image, 1, 1).g == 80)
+          ++good;
+      }
+    });
+  for (auto& w : workers)
+    w.join();
+  EXPECT_EQ(good.load(), 80);
+}

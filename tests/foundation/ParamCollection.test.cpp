@@ -1,0 +1,115 @@
+// @file ParamCollection's text form and the macro table's expansion.
+#include "foundation/ParamCollection.h"
+#include "foundation/LogOnce.h"
+#include "foundation/Macros.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MacroTest : public ::testing::Test {
+protected:
+  void SetUp() override { macros::clear(); }
+  void TearDown() override { macros::clear(); }
+};
+
+} // namespace
+
+TEST(ParamCollection, TextFormRoundTrips)
+{
+  const ParamCollection p("a:1,b,c:x:y");
+  EXPECT_EQ(p.get("a"), "1");
+  EXPECT_TRUE(p.isExist("b"));
+  EXPECT_EQ(p.get("b", "default"), "");
+  EXPECT_EQ(p.get("c"), "x:y");
+  EXPECT_EQ(p.get("missing", "dflt"), "dflt");
+  EXPECT_EQ(p.string(), "a:1,b,c:x:y");
+
+  ParamCollection q;
+  q.set("list", "1,2,3");
+  const ParamCollection back(q.string());
+  EXPECT_EQ(back.get("list"), "1,2,3");
+  EXPECT_EQ(q.string(), "list:1\x01"
+                        "2\x01"
+                        "3");
+}
+
+TEST(ParamCollection, EmptyKeysAreSkippedAndTypedReadsConvert)
+{
+  const ParamCollection p(",:x,n:42,f:2.5,flag:yes,");
+  EXPECT_EQ(p.size(), 3u);
+  EXPECT_EQ(p.get<int>("n", 0), 42);
+  EXPECT_FLOAT_EQ(p.get<float>("f", 0.f), 2.5f);
+  EXPECT_TRUE(p.get<bool>("flag", false));
+  EXPECT_EQ(p.get<int>("absent", 7), 7);
+  EXPECT_TRUE(ParamCollection("").empty());
+}
+
+TEST_F(MacroTest, SetExpandsOnlyWhenInserting)
+{
+  macros::set("m", "expanded");
+  ParamCollection p;
+  p.set("k", "##m##", true);
+  EXPECT_EQ(p.get("k"), "expanded");
+  p.set("k", "##m##", true);
+  EXPECT_EQ(p.get("k"), "##m##") << "replacing an existing key stores the raw value";
+  p.set("k", "other", false);
+  EXPECT_EQ(p.get("k"), "##m##");
+  EXPECT_EQ(ParamCollection("k:##m##").get("k"), "expanded") << "parse expands values";
+}
+
+TEST_F(MacroTest, ExpandsNestedReferencesAndUnknownNames)
+{
+  macros::set("j", "J");
+  macros::set("k", "<##j##>");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a##k##b", "a<J>b"},
+      {"##j####j##", "JJ"},
+      {"##unknown##", "unknown"},
+      {"no refs", "no refs"},
+      {"open ##j", "open ##j"},
+      {"###j##", "#j"}, // the closing delimiter is searched after the opening one
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(macros::parse(c.text), c.expected) << c.text;
+  macros::erase("k");
+  EXPECT_EQ(macros::parse("##k##"), "k");
+  EXPECT_EQ(macros::get("k"), "k");
+}
+
+TEST_F(MacroTest, CyclesEndWithTheBareNameAndOneLogLine)
+{
+  log_once_clear();
+  std::vector<std::string> lines;
+  auto previous = eng::setLogSink([&](eng::LogLevel, const std::string& line) { lines.push_back(line); });
+  macros::set("a", "x##b##");
+  macros::set("b", "y##a##");
+  macros::set("self", "##self##!");
+  EXPECT_EQ(macros::parse("##a##"), "xya");
+  EXPECT_EQ(macros::parse("##self##"), "self!");
+  EXPECT_EQ(macros::parse("##self##"), "self!");
+  macros::set("g", "##h##");
+  macros::set("h", "##g##");
+  EXPECT_EQ(macros::parse("##g####g##"), "gg");
+  // Values that double at every level without a cycle are stopped by the replacement cap.
+  for (int i = 0; i < 20; ++i)
+    macros::set("d" + std::to_string(i),
+                "##d" + std::to_string(i + 1) + "####d" + std::to_string(i + 1) + "##");
+  const std::string capped = macros::parse("##d0##");
+  eng::setLogSink(previous);
+  EXPECT_NE(capped.find("##"), std::string::npos);
+  EXPECT_LT(capped.size(), 100000u);
+  int selfLines = 0;
+  for (const auto& l : lines)
+    selfLines += l.find("'self'") != std::string::npos;
+  EXPECT_EQ(selfLines, 1);
+}

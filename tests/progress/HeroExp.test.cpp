@@ -1,0 +1,76 @@
+// @file Tests of the hero experience store: levels, level achievements, skill points and unlocking.
+#include "ProgressFixture.h"
+
+#include "progress/HeroExp.h"
+
+namespace {
+class HeroExpTest : public ProgressTest {
+protected:
+  void SetUp() override
+  {
+    ProgressTest::SetUp();
+    HeroExp::shared().load();
+  }
+};
+
+TEST_F(HeroExpTest, LevelsFollowTheThresholds)
+{
+  auto& h = HeroExp::shared();
+  struct Case {
+    float exp, level;
+  };
+  for (const Case c : {Case{150, 2.25f}, Case{600, 4}, Case{5000, 4}, Case{299, 2.995f}, Case{0, 1}}) {
+    EXPECT_NEAR(c.level, h.getLevel(c.exp), 1e-4) << c.exp;
+  }
+  EXPECT_EQ(4, h.getMaxLevel());
+  EXPECT_FLOAT_EQ(300, h.getHeroLevelExtValue(2));
+  EXPECT_FLOAT_EQ(0, h.getHeroLevelExtValue(9));
+  EXPECT_EQ(50, h.getCostLevelup(0)) << "truncated";
+  EXPECT_FALSE(h.hasCostLevelup(3));
+  EXPECT_FLOAT_EQ(20, h.getExpOnLevelFinished(1));
+  EXPECT_FLOAT_EQ(0, h.getExpOnLevelFinished(2));
+  EXPECT_EQ(25, h.getCostResurrection());
+}
+
+TEST_F(HeroExpTest, StartingExperienceAndLevelAchievementsAreCountedOnce)
+{
+  auto& h = HeroExp::shared();
+  EXPECT_FLOAT_EQ(150, h.getEXP("hero1")) << "the file's starting experience";
+  EXPECT_EQ(0, Achievements::shared().count("herolevel_1hero1")) << "level 1 is had at 0 experience";
+  EXPECT_EQ(1, Achievements::shared().count("herolevel_2hero1"));
+  h.setEXP("hero1", 700, true);
+  EXPECT_EQ(1, Achievements::shared().count("herolevel_3hero1"));
+  EXPECT_EQ(0, Achievements::shared().count("herolevel_4hero1")) << "capped at the maximum level - 1";
+  h.setEXP("hero1", 0, false);
+  h.setEXP("hero1", 700, false);
+  EXPECT_EQ(1, Achievements::shared().count("herolevel_3hero1")) << "the stored flag counts it once";
+}
+
+TEST_F(HeroExpTest, SkillPointsAreTheLevelLessTheSpentSlots)
+{
+  auto& h = HeroExp::shared();
+  h.setEXP("hero2", 300, false);
+  EXPECT_EQ((std::vector<unsigned>{0, 0, 0, 0, 0}), h.skills("hero2"));
+  h.setSkills("hero2", {1, 1, 0, 0, 0});
+  EXPECT_EQ(1, h.skillPoints("hero2"));
+  EXPECT_EQ("1", stored("hero_pointshero20"));
+  h.setSkills("hero2", {0, 0, 0, 0, 0});
+  EXPECT_EQ(3, h.skillPoints("hero2"));
+}
+
+TEST_F(HeroExpTest, HeroesUnlockWithCampaignProgress)
+{
+  auto& h = HeroExp::shared();
+  UserData::shared().level_setCountPassed(5);
+  h.checkUnlockedHeroes();
+  EXPECT_TRUE(h.isHeroAvailabled("hero1"));
+  EXPECT_TRUE(h.isHeroAvailabled("hero2"));
+  EXPECT_FALSE(h.isHeroAvailabled("hero3"));
+  EXPECT_FALSE(h.isHeroAvailabled("hero4")) << "no availabledafterlevel: never by progress";
+  EXPECT_EQ(2, Achievements::shared().count("heroes_open"));
+  h.checkUnlockedHeroes();
+  EXPECT_EQ(2, Achievements::shared().count("heroes_open"));
+  EXPECT_EQ(5, h.getLevelForUnlockHero("hero2"));
+  EXPECT_EQ(0, h.getLevelForUnlockHero("hero4"));
+}
+} // namespace
