@@ -10,6 +10,7 @@
 #include "engine/core/FileUtils.h"
 #include "foundation/Config.h"
 #include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 
@@ -42,6 +43,7 @@ void setUp()
     files.setResourceRoot(std::string(BG_SOURCE_DIR) + "/tests/fixtures/battle/levels");
     files.setSearchPaths({""});
     Config::shared().set("useHero", "no");
+    AudioEngine::setSilent(true);
     Config::shared().set("useFuel", "no");
     return true;
   }();

@@ -53,3 +53,57 @@ void grid(benchmark::State& state)
 
 BENCHMARK(literal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(grid)->Unit(benchmark::kMicrosecond);
+
+// ---- whole board frames: the same board, targeting by the literal walk or by the grid ----------------
+
+#include "battle/GameBoard.h"
+#include "engine/core/FileUtils.h"
+#include "progress/ScoreCounter.h"
+
+namespace {
+
+struct FrameBoard {
+  GameBoard board;
+  FrameBoard()
+  {
+    eng::FileUtils::getInstance().setResourceRoot(BG_SOURCE_DIR "/tests/fixtures/battle/units");
+    eng::FileUtils::getInstance().setSearchPaths({""});
+    ScoreCounter::shared().setMoney(Counter::lives, 1000000, false);
+    std::srand(11);
+    auto rnd = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(std::rand()) / RAND_MAX; };
+    for (int i = 0; i < 80; ++i)
+      place("tower1.xml", {rnd(40, 984), rnd(40, 728)});
+    for (int i = 0; i < 1000; ++i)
+      place("creep.xml", {rnd(40, 984), rnd(40, 728)})->setHealth(1e9f);
+  }
+  ~FrameBoard() { GameBoard::setTargetingHook(nullptr); }
+  UnitPtr place(const char* file, eng::Vec2 at)
+  {
+    UnitPtr u = Unit::create("ini/units", file);
+    u->placeAt(at);
+    board.addUnit(u);
+    return u;
+  }
+};
+
+void boardFrameLiteral(benchmark::State& state)
+{
+  FrameBoard b;
+  GameBoard::setTargetingHook(
+      [](GameBoard& board) { refreshTargetsLiteral(board.getUnits(), TargetingMetrics::fromConfig()); });
+  for (auto _ : state)
+    b.board.update(1.f / 60);
+}
+
+void boardFrameGrid(benchmark::State& state)
+{
+  FrameBoard b;
+  GameBoard::setTargetingHook(nullptr);
+  for (auto _ : state)
+    b.board.update(1.f / 60);
+}
+
+} // namespace
+
+BENCHMARK(boardFrameLiteral)->Unit(benchmark::kMicrosecond);
+BENCHMARK(boardFrameGrid)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,11 @@
 # The one place that sets the warnings of every target.
 function(bg_set_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                            -Wno-unused-parameter -Wno-missing-field-initializers)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # g++ 12 reports false positives inside libstdc++'s string and vector code at -O2/-O3.
+      target_compile_options(${target} PRIVATE -Wshadow=local)
       target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
                              -Wno-stringop-overread)
     endif()

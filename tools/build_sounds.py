@@ -13,7 +13,7 @@ RATE = "44100"
 
 
 def sox(*args):
-    subprocess.run(["sox", "-V1"] + [str(a) for a in args], check=True)
+    subprocess.run(["sox", "-V1", "-R"] + [str(a) for a in args], check=True)  # -R: same noise every build
 
 
 def level(src, dst, target_rms=-18.0, peak=-1.0):

@@ -43,7 +43,7 @@ LAYOUTS = [
     dict(earth=[[(-30, 660), (240, 640), (300, 460), (180, 300), (320, 140), (640, 160), (760, 340), (700, 520), (900, 600), (1060, 600)]],
          rails=True),
     dict(earth=[[(-30, 300), (220, 320), (380, 200), (640, 220), (760, 400), (600, 560), (780, 680), (1060, 660)],
-                [(520, 800), (560, 620), (600, 560)]],
+                [(300, -30), (330, 90), (380, 200)]],
          sky=[[(-40, 740), (1064, 420)]], rails=True),
     dict(earth=[[(-30, 420), (200, 440), (300, 600), (540, 640), (640, 460), (500, 300), (620, 140), (880, 160), (1060, 300)],
                 [(1060, 720), (880, 620), (760, 520), (640, 460)]],
@@ -145,7 +145,7 @@ TIERS = [
     ["brute", "berserker", "shieldbearer", "gyrocopter", "balloon", "medic"],
     ["trooper", "brute", "juggernaut", "berserker", "salamander"],
     ["runner", "brute", "sharpshooter", "juggernaut", "medic", "shieldbearer"],
-    ["berserker", "sharpshooter", "spawner", "juggernaut", "gyrocopter", "icebreaker"],
+    ["icebreaker", "berserker", "sharpshooter", "spawner", "juggernaut", "gyrocopter"],
     ["brute", "berserker", "juggernaut", "sharpshooter", "gyrocopter", "balloon", "shieldbearer", "spawner"],
 ]
 SCORE = {"runner": 5, "trooper": 7, "brute": 14, "salamander": 11, "icebreaker": 11, "medic": 12, "shieldbearer": 14,
@@ -162,8 +162,8 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
     n_waves = 6 if survival else WAVES[level]
     waves = []
     # the first region is played with level-one towers only (no research yet), so it stays gentle
-    base_hp = [0.75, 0.8, 0.6, 0.62, 1.0, 1.08, 1.16, 1.24, 1.32, 1.4, 1.48, 1.56][min(level, 11)]
-    hp = base_hp * ((1.12 if level < 4 else 1.2) if hard else 1.0)
+    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.95, 0.95, 1.0, 1.0, 1.05, 1.0, 1.05][min(level, 11)]
+    hp = base_hp * ((1.12 if level < 4 else 1.15) if hard else 1.0)
     for w in range(n_waves):
         if w == 0:
             kinds = [tier[0]]          # a calm first wave
@@ -171,12 +171,14 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             kinds = tier[: 2 + w // 3]
         else:
             kinds = rng.sample(tier, min(len(tier), 2 + (w % 3)))
-        count = int((5 + w * 1.0 + level * 0.5) * ((1.25 if level < 4 else 1.35) if hard else 1.0))
+        count = int((5 + w * (1.0 if level < 8 else 0.85) + level * (0.25 if w == 0 else 0.5)) * (1.25 if hard else 1.0))
         entries = []
         for i in range(count):
             k = kinds[i % len(kinds)]
-            if k in SKY and (not sky_idx or (level < 6 and i % 4 != 0)):
+            if k in SKY and (not sky_idx or i % (4 if level < 6 else 3) != 0):
                 k = tier[0]  # flyers stay a minority until every region has its anti-air
+            if k == "juggernaut" and (i // len(kinds)) % 3 != 0:
+                k = tier[0]  # a third of its slots: three lives a leak, so a crowd of them is a defeat
             ri = (rng.choice(sky_idx) if k in SKY else (i % earth_n))
             entries.append((k, ri))
         if level in BOSS and w == n_waves - 1 and not survival:
@@ -190,7 +192,7 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             if k in SKY and not sky_idx:
                 continue
             # bosses carry their own weight; the first one meets only level-one towers
-            rate = {3: 0.45, 7: 0.8, 11: 1.0}.get(level, 1.0) * (1.15 if hard else 1.0) if k in ("colossus", "zeppelin") else hp
+            rate = {3: 0.45, 7: 0.8, 11: 0.85}.get(level, 1.0) * (1.15 if hard else 1.0) if k in ("colossus", "zeppelin") else hp
             # hard mode sends more creeps but pays less for each, so it never buys its way out
             score = max(1, int(SCORE[k] * (0.7 if hard else 1.0)))
             a = {"name": k, "healthrate": round(rate, 2), "score": score, "delay": GAP.get(k, 1.5)}
@@ -241,7 +243,13 @@ def level(index):
     region = REGION[index]
     survival = index >= 12
     li = min(index, 11) if not survival else [4, 7, 10][index - 12]
-    earth = [smooth(r) for r in lay["earth"]]
+    # a branch joins the first road and follows it to the exit: creeps must never stop at the junction
+    first = lay["earth"][0]
+    ctrl = [first]
+    for r in lay["earth"][1:]:
+        j = min(range(len(first)), key=lambda k: math.hypot(first[k][0] - r[-1][0], first[k][1] - r[-1][1]))
+        ctrl.append(list(r) + list(first[j + 1:]))
+    earth = [smooth(r) for r in ctrl]
     sky = [[(x, y) for x, y in r] for r in lay.get("sky", [])]
     sky = [smooth([r[0], ((r[0][0] + r[1][0]) / 2, (r[0][1] + r[1][1]) / 2 + 40), r[1]], 60) for r in sky]
     hero = [smooth(r) for r in lay.get("hero", [])]
@@ -293,7 +301,7 @@ def level(index):
     hw = make_waves(li, True, earth_n, sky_idx, rng, survival)
     sw = make_waves(max(li, 3), False, earth_n, sky_idx, rng, True)
     # health grows slowly while only level-one towers exist (first region), faster once research pays off
-    inc = 0.02 if li < 4 else 0.04
+    inc = 0.02 if li < 4 else 0.035
     kids.append(E("waves", {"defaultdelayonewave": 28, "rate": 1, "rateinc": inc, "infinitymodewavestrech": 1.5}, *nw))
     kids.append(E("waves_hard", {"defaultdelayonewave": 25, "rate": 1, "rateinc": inc + 0.015, "infinitymodewavestrech": 1.5}, *hw))
     kids.append(E("waves_survival", {"defaultdelayonewave": 20, "rate": 1, "rateinc": 0.08, "infinitymodewavestrech": 1.4}, *sw))

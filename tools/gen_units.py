@@ -11,6 +11,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INI = os.path.join(ROOT, "resources", "ini")
 SND = "##sound_dir##%s##sound_ext##"
 ANGLES4 = [0, 90, 180, 270]
+ISO = 1.25  # config "isometricValue": ranges reach 1/ISO as far up and down as sideways
 
 
 def frames(prefix, n):
@@ -250,7 +251,7 @@ def tower_file(fam, L):
         nodes.append(E("node", {"type": "sprite", "name": "head", "image": "%s_head_%d.png" % (fam, L),
                                 "pos": "0x%d" % HEAD_Y[fam](L), "center": "0.5x0.5"}))
     nodes.append(E("node", {"type": "sprite", "name": "range", "image": "images/gamescene/range_circle.png",
-                            "visible": "no", "scale": "%gx%g" % (s["radius"] / 128.0, s["radius"] / 128.0)}))
+                            "visible": "no", "scale": "%gx%g" % (s["radius"] / 128.0, s["radius"] / 128.0 / ISO)}))
     kids.append(E("children", {}, *nodes))
     kick = "Sequence[ScaleTo[0.05,1.06,0.92],ScaleTo[0.12,1,1]]"
     kids.append(actions([("recoil", kick), ("flash", "Sequence[TintTo[0.05,255,230,160],TintTo[0.2,255,255,255]]")]))

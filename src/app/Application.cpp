@@ -9,10 +9,15 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/SdlRenderDevice.h"
 #include "foundation/UserData.h"
+#include "framework/LayerExt.h"
+#include "platform/AdsPlugin.h"
+#include "platform/DesktopPlatform.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,47 +56,64 @@ public:
     const bool realTime = o_.video == VideoMode::Window && !o_.fixedDt;
     const float step = o_.fixedDt ? static_cast<float>(*o_.fixedDt) : eng::Director::kDefaultStep;
     director.setAnimationInterval(step);
+    // Game time is what the model sees: every step, scaled by the battle's speed.
+    const int hook = director.addFrameHook(
+        [this, step, &director] { gameSeconds_ += step * director.getScheduler().getTimeScale(); });
+    director.setBeforePresent([this] { takeScreenshotIfDue(); });
     eng::WindowDevice* window = director.getWindowDevice();
+    const bool sleepBetweenFrames =
+        realTime && window && !(backend_.renderDevice() && backend_.renderDevice()->hasVsync());
     double last = window ? window->now() : 0;
     while (!director.isEnded()) {
       if (realTime && window) {
         const double now = window->now();
         director.mainLoop(now - last);
         last = now;
+        if (sleepBetweenFrames) {
+          // Without vsync the loop would spin a whole core; wait out the rest of the step.
+          const double spent = window->now() - now;
+          if (spent < step)
+            window->sleep(step - spent);
+        }
       } else {
         director.pumpInput();
         if (director.isAnimating()) {
           director.step(step);
-          gameSeconds_ += step * director.getScheduler().getTimeScale();
-          maybeScreenshot(false);
           if (o_.video != VideoMode::Null)
             director.drawScene();
         }
       }
       ++frames_;
+      if (afterFrame && afterFrame(frames_, gameSeconds_))
+        break;
       if (o_.frames && frames_ >= *o_.frames)
         break;
       if (o_.maxSeconds && gameSeconds_ >= *o_.maxSeconds)
         break;
     }
-    maybeScreenshot(true);
+    if (!o_.screenshot.empty() && !shotTaken_) {
+      lastFrame_ = true;
+      director.drawScene();
+    }
+    director.setBeforePresent(nullptr);
+    director.removeFrameHook(hook);
   }
 
   long frames() const { return frames_; }
   double gameSeconds() const { return gameSeconds_; }
+  /// Called after every frame; true stops the loop.
+  std::function<bool(long frames, double gameSeconds)> afterFrame;
 
 private:
-  void maybeScreenshot(bool last)
+  void takeScreenshotIfDue()
   {
     if (o_.screenshot.empty() || shotTaken_)
       return;
-    const bool due = o_.screenshotAt ? gameSeconds_ >= *o_.screenshotAt : last;
+    const bool due = o_.screenshotAt ? gameSeconds_ >= *o_.screenshotAt : lastFrame_;
     if (!due)
       return;
-    auto& director = eng::Director::getInstance();
-    director.drawScene();
-    shotTaken_ = eng::sdl::saveScreenshot(backend_.services(), o_.screenshot);
-    if (shotTaken_)
+    shotTaken_ = true;
+    if (eng::sdl::saveScreenshot(backend_.services(), o_.screenshot))
       eng::log("screenshot written to %s", o_.screenshot.c_str());
   }
 
@@ -100,6 +122,7 @@ private:
   long frames_ = 0;
   double gameSeconds_ = 0;
   bool shotTaken_ = false;
+  bool lastFrame_ = false;
 };
 
 } // namespace
@@ -152,6 +175,11 @@ int runApplication(int argc, char** argv)
     return true;
   };
   hooks.registration = [] { registration(); };
+  hooks.linkPlugins = [&] {
+    DesktopPlatform::setBrowserAllowed(o.video == VideoMode::Window);
+    LayerExt::setUrlOpener([](const std::string& address) { DesktopPlatform::openAddress(address); });
+    AdsPlugin::shared().configure();
+  };
   hooks.runSplash = [] { return false; };
   hooks.runMainMenu = [] { eng::Director::getInstance().runWithScene(createDemoScene()); };
 

@@ -128,6 +128,8 @@ void Bullet::readyfireStep(float dt)
     if (ellipticDistance(next, _targetPoint, k) <= _radius || next == _targetPoint)
       arrived = true;
     motion = _targetPoint - next;
+    if (arrived)
+      next = _targetPoint; // a line bullet lands on its target point
   } else {
     _elapsed += dt;
     float t = _elapsed / _parabolicDuration;

@@ -14,6 +14,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
 #include "framework/NodeExt.h"
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
@@ -88,6 +89,11 @@ float GameBoard::getDesignScale()
 void GameBoard::setHeroesCreator(HeroesCreator creator)
 {
   g_heroesCreator = std::move(creator);
+}
+
+const GameBoard::HeroesCreator& GameBoard::getHeroesCreator()
+{
+  return g_heroesCreator;
 }
 
 void GameBoard::setTargetingHook(FrameHook hook)
@@ -172,7 +178,18 @@ void GameBoard::loadLevel(int index, GameMode mode)
 
   if (_eventsOwner) {
     _eventsOwner->load("ini/gamescene", "scene_actions.xml");
-    _eventsOwner->runEvent("oncreate");
+    // Event lists of one name accumulate: running the whole "oncreate" again would repeat what the scene's
+    // own description already did. Only the events this file brings are run.
+    pugi::xml_document actions;
+    if (loadXmlResource("ini/gamescene/scene_actions.xml", actions)) {
+      EventsList oncreate;
+      for (const pugi::xml_node eventList : actions.first_child().child("events").children())
+        if (std::string(eventList.attribute("name").as_string()) == "oncreate")
+          for (const pugi::xml_node e : eventList.children())
+            if (EventPtr event = xmlLoader::load_event(e))
+              oncreate.push_back(event);
+      oncreate.execute(_eventsOwner);
+    }
   }
 }
 
@@ -474,6 +491,7 @@ void GameBoard::remove(const UnitPtr& unit)
   const UnitPtr keep = unit;
   eraseUnit(unit.get());
   if (unit->getType() == UnitType::creep && unit->getLifeCost() > 0) {
+    AudioEngine::shared().playEffect("##sound_gameplayerdamage##");
     ScoreCounter::shared().subMoney(Counter::lives, unit->getLifeCost(), false, "game:playerdamage");
     achievement("skip_enemies", 1);
   }
@@ -585,8 +603,10 @@ UnitPtr GameBoard::createTower(const std::string& name)
   const eng::IntrusivePtr<TowerPlace> keepPlace(place);
   const int price = mlTowersInfo::shared().getCost(name, 1);
   auto& counters = ScoreCounter::shared();
-  if (counters.getMoney(Counter::gears) < price)
+  if (counters.getMoney(Counter::gears) < price) {
+    AudioEngine::shared().playEffect(kSoundGameTowerBuyCancel);
     return nullptr;
+  }
   UnitPtr tower = buildTower(name, 1, nullptr);
   if (!tower)
     return nullptr;
@@ -594,6 +614,7 @@ UnitPtr GameBoard::createTower(const std::string& name)
   tower->placeAt(at);
   tower->setCurrentHealth(100);
   addUnit(tower);
+  AudioEngine::shared().playEffect(kSoundGameTowerBuy);
   counters.subMoney(Counter::gears, price, false, "game:buildtower:" + name);
   if (_view) {
     _view->createSubMoneyNode(price, at);
@@ -633,12 +654,15 @@ UnitPtr GameBoard::upgradeTower(const UnitPtr& tower)
   if (_view)
     _view->removeObject(tower.get());
   tower->removeFromParent();
+  // The old tower is gone for good: its links to creeps (and theirs to it) must not keep both alive.
+  tower->clear();
   next->placeAt(at);
   _units.push_back(next);
   if (_view)
     _view->addObject(next.get(), 0);
   // Upgraded towers stand in the y order like every other unit, not in front of all of them.
   next->setLocalZOrder(-static_cast<int>(at.y) + next->getAdditionalZOrder());
+  AudioEngine::shared().playEffect(kSoundGameTowerUpgrade);
   counters.subMoney(Counter::gears, price, false, "game:upgradetower:" + name);
   if (_view)
     _view->createSubMoneyNode(price, at);
@@ -667,6 +691,7 @@ void GameBoard::removeTower(const UnitPtr& tower)
     _view->removeObject(tower.get());
   }
   tower->removeFromParent();
+  tower->clear();
   _finishParams.spentOnTowers -= refund;
   achievement("collect_gold", refund);
   achievement("sell_tower", 1);
@@ -687,6 +712,7 @@ void GameBoard::activateTowerPlace(TowerPlace* place)
   counters.subMoney(Counter::gears, cost, false, "game:dig");
   if (_view)
     _view->createSubMoneyNode(cost, place->getPosition());
+  AudioEngine::shared().playEffect(kSoundGameTowerPlaceActivate);
   place->setActive();
 }
 

@@ -119,6 +119,7 @@ public:
   void createHeroes();
   using HeroesCreator = std::function<void(GameBoard&)>;
   static void setHeroesCreator(HeroesCreator creator);
+  static const HeroesCreator& getHeroesCreator();
 
   // --- towers -------------------------------------------------------------------------------------
   /// A plain unit from "ini/units/<name><level>.xml", carrying over `previous`; null on failure.

@@ -2,10 +2,14 @@
 #include "battle/TowerPlace.h"
 
 #include "battle/Targeting.h"
+#include "engine/core/Actions.h"
+#include "foundation/Animations.h"
 #include "foundation/Config.h"
+#include "foundation/ImageManager.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // Folder prefix of the battle pictures; the configuration's "resourceGameSceneFolder" default.
@@ -43,11 +47,19 @@ void TowerPlace::changeView()
   stopAllActions();
   if (!_active) {
     _viewFrame = gameSceneFolder() + "unactive_slot.png";
+    if (eng::SpriteFrame* frame = ImageManager::shared().spriteFrame(_viewFrame))
+      setSpriteFrame(eng::IntrusivePtr<eng::SpriteFrame>(frame));
+    else if (const auto texture = ImageManager::shared().texture(_viewFrame))
+      setTexture(texture);
     return;
   }
-  char frame[64];
-  std::snprintf(frame, sizeof frame, "active_slot/active_slot_%02d.png", 1);
-  _viewFrame = gameSceneFolder() + frame;
+  _viewFrame = gameSceneFolder() + "active_slot/active_slot_01.png";
+  const float duration = 0.5f + static_cast<float>(std::rand() / (RAND_MAX + 1.0) * 0.2 - 0.1);
+  // With no frame found there is nothing to loop (a zero-length loop would spin for ever).
+  if (const auto animation =
+          createAnimation(gameSceneFolder() + "active_slot/active_slot_", 1, 15, ".png", duration))
+    if (animation->getDuration() > 0)
+      runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
 }
 
 void TowerPlace::setActive()

@@ -150,8 +150,10 @@ void Language::load()
 
   std::string chosen;
   if (!languageOverride().empty()) {
-    chosen =
-        hasPack(languageOverride()) ? languageOverride() : identifierForDeviceLanguage(languageOverride());
+    const std::string& wanted = languageOverride();
+    chosen = hasPack(wanted) ? wanted : identifierForDeviceLanguage(wanted);
+    if (chosen.empty())
+      chosen = wanted; // set() logs it as it falls back
   } else if (!forced.empty()) {
     chosen = forced;
   } else {

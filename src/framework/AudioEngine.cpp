@@ -120,8 +120,10 @@ void AudioEngine::playMusic(const std::string& name, bool loop)
   if (silent())
     return;
   const std::string full = resolve(name);
-  if (!full.empty())
+  if (!full.empty()) {
     eng::Audio::getInstance().playMusic(full, loop);
+    _musicPaused = false;
+  }
 }
 
 int AudioEngine::playEffect(const std::string& name, bool loop, float pan)
@@ -159,6 +161,7 @@ void AudioEngine::resumeEffect(int id)
 void AudioEngine::stopMusic()
 {
   eng::Audio::getInstance().stopMusic();
+  _musicPaused = false;
   // Otherwise the next playMusic of the same alias (the map after a battle's end) would be taken for
   // the track still playing and leave silence.
   _currentMusic.clear();
@@ -167,29 +170,30 @@ void AudioEngine::stopMusic()
 void AudioEngine::pauseMusic()
 {
   eng::Audio::getInstance().pauseMusic();
+  _musicPaused = true;
 }
 
 void AudioEngine::resumeMusic()
 {
   eng::Audio::getInstance().resumeMusic();
+  _musicPaused = false;
 }
 
+// The engine's "all" may take the music along with the effects: the music is put back the way this
+// wrapper left it, so that a pause screen keeps its music and a paused track stays paused.
 void AudioEngine::pauseAllEffects()
 {
-  // The engine pauses effects and music together; the music goes on when it was playing.
   auto& audio = eng::Audio::getInstance();
-  const bool musicPlaying = audio.isMusicPlaying();
   audio.pauseAll();
-  if (musicPlaying)
+  if (!_musicPaused)
     audio.resumeMusic();
 }
 
 void AudioEngine::resumeAllEffects()
 {
   auto& audio = eng::Audio::getInstance();
-  const bool musicPlaying = audio.isMusicPlaying();
   audio.resumeAll();
-  if (!musicPlaying)
+  if (_musicPaused)
     audio.pauseMusic();
 }
 

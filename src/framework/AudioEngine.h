@@ -62,6 +62,7 @@ private:
   static std::string resolve(const std::string& name);
 
   std::string _currentMusic;
+  bool _musicPaused = false;
 };
 
 // The game's sound vocabulary. Every effect file is kPathSound + stem + kSoundsEXT.

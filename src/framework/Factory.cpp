@@ -25,7 +25,7 @@ Factory::Factory()
   book<eng::Layer>("layer");
   book<LayerExt>("layerext");
   book<NodeExt_>("nodeext");
-  book("progresstimer", [] { return eng::IntrusivePtr<eng::Ref>(eng::ProgressTimer::create(nullptr)); });
+  bookPointer<eng::ProgressTimer>("progresstimer");
   book<EventAction>("action");
   book<EventRunAction>("runaction");
   book<EventRunEvent>("runevent");

@@ -33,6 +33,7 @@ public:
 
   bool init(const std::string& normal, const std::string& selected, const std::string& disabled,
             const std::string& font, const std::string& text, const MenuCallback& callback);
+  using NodeExt::init;
 
   eng::Node* as_node_pointer() override { return this; }
 

@@ -18,6 +18,9 @@ class ParamCollection;
 
 namespace xmlLoader {
 
+/// The process-wide macro table, also reachable as xmlLoader::macros.
+namespace macros = ::macros;
+
 /// Property ids. Names not in the table get kUnknown; ids from kUserProperties up can be booked.
 enum Property : int {
   kUnknown = 0,

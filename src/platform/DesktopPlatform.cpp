@@ -110,15 +110,22 @@ void DesktopPlatform::recordStatistic(const ParamCollection& event)
 
 std::string DesktopPlatform::engagementValue(const std::string&) { return {}; }
 
+void DesktopPlatform::openAddress(const std::string& address)
+{
+  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+    return note("refused to open '" + address + "': not an http(s) address");
+  if (!g_browserAllowed)
+    return note("would open " + address);
+  note("opening " + address);
+  openInBrowser(address);
+}
+
 void DesktopPlatform::openPage(const std::string& method)
 {
   const std::string address = pageAddress(method);
   if (address.empty())
     return note("no http(s) address configured for page " + method);
-  if (!g_browserAllowed)
-    return note("page " + method + " would open " + address);
-  note("opening " + address);
-  openInBrowser(address);
+  openAddress(address);
 }
 
 void DesktopPlatform::playVideo()

@@ -24,6 +24,8 @@ public:
   static void setBrowserAllowed(bool allowed);
   /// The address a page method opens, or empty when the configuration holds none that is http(s).
   static std::string pageAddress(const std::string& method);
+  /// Opens an http(s) address in the desktop browser (when allowed); anything else is refused and logged.
+  static void openAddress(const std::string& address);
   /// What the stand-in did, newest last (for tests and the log).
   static const std::vector<std::string>& journal();
 

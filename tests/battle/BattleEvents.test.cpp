@@ -3,6 +3,7 @@
 
 #include "battle/Awards.h"
 #include "battle/BattleEvents.h"
+#include "battle/SkillParams.h"
 #include "framework/Factory.h"
 
 #include <pugixml.hpp>
@@ -159,5 +160,42 @@ TEST_F(BattleEventsTest, AwardsPayWhatTheyName)
   const int items = UserData::shared().bonusitem_count(2);
   award(R"(<awardbonus index="2" count="3"/>)")->get();
   EXPECT_EQ(items + 3, UserData::shared().bonusitem_count(2));
+}
+} // namespace
+
+namespace {
+TEST_F(BattleEventsTest, BonusItemsAreDroppedOnlyNearARoad)
+{
+  SkillParams::shared().setDistanceToRoad(50);
+  const std::size_t before = board->getUnits().size();
+  EXPECT_FALSE(board->createBonusItem({500, 600}, "bomb")) << "200 away from the road";
+  EXPECT_FALSE(board->createBonusItem({500, 420}, "nosuchitem"));
+  EXPECT_EQ(before, board->getUnits().size());
+  const UnitPtr item = board->createBonusItem({500, 420}, "bomb");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(eng::Vec2(500, 420), item->getPosition());
+  EXPECT_TRUE(board->hasUnit(item.get()));
+  EXPECT_EQ(UnitType::other, item->getType());
+}
+} // namespace
+
+namespace {
+TEST_F(BattleEventsTest, ReverseRouteCreepsWalkTheNearestRouteBackwards)
+{
+  const UnitPtr runner = creepAt("creep_a", {700, 400});
+  for (const char* full : {"yes", "no"}) {
+    const float runnerX = runner->getPosition().x;
+    EventCreateUnitReverseRoute event;
+    event.setParam("units", "creep_a");
+    event.setParam("runfullroute", full);
+    event.execute(runner.get());
+    const UnitPtr made = board->getUnits().back();
+    ASSERT_NE(runner, made);
+    const float startX = made->getPosition().x;
+    EXPECT_FLOAT_EQ(std::string(full) == "yes" ? 900 : runnerX, startX) << full;
+    for (int i = 0; i < 30; ++i)
+      board->update(1.0f / 60);
+    EXPECT_LT(made->getPosition().x, startX) << "walking back towards the start, " << full;
+  }
 }
 } // namespace

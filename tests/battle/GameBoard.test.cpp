@@ -1,7 +1,9 @@
 // @file Tests of the board: level loading, routes, whole battles to victory and defeat, results and rewards.
 #include "GameBoardFixture.h"
 
+#include "battle/Decoration.h"
 #include "battle/TowerPlace.h"
+#include "framework/Factory.h"
 
 #include <algorithm>
 
@@ -100,6 +102,28 @@ TEST_F(BoardTest, CreepsWalkTheRouteAndCostLivesUntilTheBattleIsLost)
   EXPECT_EQ(1, view.count("onFinishGame"));
 }
 
+TEST_F(BoardTest, TheScreenSeesTheBattleInOrder)
+{
+  board->loadLevel(0, GameMode::hard);
+  board->startGame();
+  view.recordObjects = false;
+  play(60);
+  const std::vector<std::string> expected = {
+      "loadLevel 0",
+      "addTowerPlace 500.00x450.00 active",
+      "addTowerPlace 300.00x350.00",
+      "startGame",
+      "createRoutesMarkers earth",
+      "createIconForWave 0 earth at 100.00x400.00 delay 0.00",
+      "onStartWave 0",
+      "onCreateUnit",
+      "onCreateUnit",
+      "onCreateUnit",
+      "onFinishGame",
+  };
+  EXPECT_EQ(expected, view.calls) << "three tough creeps walk through; the first to arrive ends the battle";
+}
+
 TEST_F(BoardTest, ABattleWonWithATowerStoresTheResultAndPaysTheRewards)
 {
   board->loadLevel(0, GameMode::normal);
@@ -159,5 +183,73 @@ TEST_F(BoardTest, StartingBonusItemsAreGrantedOnlyOnce)
   EXPECT_EQ(3, UserData::shared().bonusitem_count(3)) << "no initcount: the number itself";
   GameBoard second;
   EXPECT_EQ(4, UserData::shared().bonusitem_count(1));
+}
+} // namespace
+
+namespace {
+std::vector<std::string> g_recorded;
+
+// A scripted event that only records that it ran.
+class RecordEvent : public EventBase {
+public:
+  void execute(NodeExt*) override { g_recorded.push_back(_tag); }
+  void setParam(const std::string& name, const std::string& value) override
+  {
+    if (name == "tag")
+      _tag = value;
+    else
+      EventBase::setParam(name, value);
+  }
+  std::string getParam(const std::string& name) const override { return name == "tag" ? _tag : ""; }
+
+private:
+  std::string _tag;
+};
+
+TEST_F(BoardTest, LevelEventsRunAtWaveStartsAndSceneActionsRunOnce)
+{
+  Factory::shared().book<RecordEvent>("testrecord");
+  g_recorded.clear();
+  const auto owner = Decoration::create();
+  board->setEventsOwner(owner.get());
+  board->loadLevel(3, GameMode::normal);
+  EXPECT_EQ((std::vector<std::string>{"scene_actions"}), g_recorded);
+  board->startGame();
+  play(3);
+  EXPECT_EQ((std::vector<std::string>{"scene_actions", "wave1", "wave1again", "wave1normal"}), g_recorded)
+      << "lists of one name add up in document order; the mode list follows";
+  board->setEventsOwner(nullptr);
+}
+} // namespace
+
+namespace {
+TEST_F(BoardTest, HeroesComeWithTheConfigurationAndTheLevelsExcludeList)
+{
+  const GameBoard::HeroesCreator saved = GameBoard::getHeroesCreator();
+  int created = 0;
+  GameBoard::setHeroesCreator([&](GameBoard&) { ++created; });
+  struct Case {
+    const char* useHero;
+    const char* minLevel;
+    int level;
+    GameMode mode;
+    int heroes;
+  };
+  const Case cases[] = {
+      {"yes", "0", 3, GameMode::normal, 1},   {"yes", "3", 3, GameMode::normal, 1},
+      {"yes", "4", 3, GameMode::normal, 0},   {"no", "0", 3, GameMode::normal, 0},
+      {"yes", "0", 3, GameMode::hard, 0},     // "hero" in the exclude list
+      {"yes", "0", 3, GameMode::survival, 1}, // "heroes" is not "hero"
+  };
+  for (const Case& c : cases) {
+    Config::shared().set("useHero", c.useHero);
+    Config::shared().set("minLevelHero", c.minLevel);
+    created = 0;
+    board->clear();
+    board->loadLevel(c.level, c.mode);
+    EXPECT_EQ(c.heroes, created) << c.useHero << " " << c.minLevel << " mode " << gameModeToStr(c.mode);
+  }
+  Config::shared().set("useHero", "no");
+  GameBoard::setHeroesCreator(saved);
 }
 } // namespace

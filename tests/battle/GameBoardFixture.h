@@ -11,6 +11,7 @@
 #include "engine/core/FileUtils.h"
 #include "foundation/Config.h"
 #include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
 #include "progress/Achievements.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
@@ -57,6 +58,7 @@ protected:
   void SetUp() override
   {
     setUpResources();
+    AudioEngine::setSilent(true);
     std::srand(1);
     UserData::shared().clear();
     ScoreCounter::shared().reset();

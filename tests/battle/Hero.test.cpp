@@ -2,6 +2,8 @@
 // levels, dropped squads guarding their point, summons expiring, the three bombs.
 #include "battle/Hero.h"
 #include "battle/Airbomb.h"
+#include "battle/Decoration.h"
+#include "battle/EventHeroMoveTo.h"
 #include "battle/SkillParams.h"
 #include "battle/UnitDesant.h"
 #include "battle/mlUnitInfo.h"
@@ -38,6 +40,54 @@ TEST_F(HeroBoard, WalksAlongTheRoadToAnOrderedPoint)
   run(6);
   EXPECT_NEAR(hero->getPosition().distance({800, 390}), 0, 2);
   EXPECT_TRUE(hero->isState(MachineUnit::state_stop));
+}
+
+TEST_F(HeroBoard, FightsCreepsNearItsPoint)
+{
+  UnitPtr creep = add("creep.xml", {520, 440});
+  creep->setHealth(1000);
+  run(0.5f);
+  ASSERT_EQ(hero->getHeld().size(), 1u);
+  EXPECT_EQ(hero->getTargets().front(), creep);
+  EXPECT_EQ(board.getUnits().size(), 3u);
+  hero->clear();
+}
+
+TEST_F(HeroBoard, LevelEventSendsTheNamedHero)
+{
+  EventHeroMoveTo event;
+  event.setParam("target", "hero1");
+  event.setParam("to", "800x390");
+  EXPECT_EQ(event.getParam("hero"), "hero1");
+  event.execute(nullptr);
+  EXPECT_EQ(hero->getBasePosition(), (eng::Vec2{800, 390}));
+  EventHeroMoveTo nobody;
+  nobody.setParam("hero", "hero7");
+  nobody.setParam("to", "100x400");
+  nobody.execute(nullptr);
+  EXPECT_EQ(hero->getBasePosition(), (eng::Vec2{800, 390}));
+}
+
+TEST_F(UnitsBoard, HeroesStartAroundTheBasePointNearestTheRoad)
+{
+  auto far = Decoration::create();
+  far->setName("base_point");
+  far->setPosition({500, 700});
+  auto near = Decoration::create();
+  near->setName("base_point");
+  near->setPosition({500, 430});
+  view.decorations = {far, near};
+  createHeroes(board, {0, 0}, nullptr);
+  ASSERT_EQ(board.getHeroes().size(), 2u);
+  EXPECT_NEAR(board.getHeroes()[0]->getPosition().distance({520, 430}), 0, 0.01f);
+  EXPECT_NEAR(board.getHeroes()[1]->getPosition().distance({480, 430}), 0, 0.01f);
+  EXPECT_EQ(view.count("createHeroMenu"), 1);
+
+  GameBoard other;
+  other.setView(&view);
+  view.decorations.clear();
+  createHeroes(other, {0}, nullptr);
+  EXPECT_TRUE(other.getHeroes().empty()) << "no base point, no heroes";
 }
 
 TEST_F(HeroBoard, DoesNotTurnBackToARoadPointBehindIt)

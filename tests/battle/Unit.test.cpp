@@ -144,6 +144,31 @@ TEST_F(UnitBoard, ParabolicBulletArcsAboveTheLineAndLands)
   EXPECT_TRUE(bullet->hasHit());
 }
 
+TEST_F(UnitBoard, SteeringBulletFollowsItsTargetAndStaysStuckInIt)
+{
+  UnitPtr gun = add("gun1.xml", {300, 400});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  creep->getParamCollection().set("head", "0x20");
+  auto holder = eng::Node::create();
+  creep->addChild(holder, 0, std::string("bullet_node"));
+  auto bullet =
+      Bullet::create("ini/units/bullet_stuck.xml", gun.get(), creep.get(), 0, {300, 400}, gun->getEffect());
+  ASSERT_TRUE(bullet);
+  EXPECT_EQ(bullet->getTargetPoint(), (eng::Vec2{500, 420})) << "aimed at the body part";
+  board.addUnit(bullet);
+  bullet->update(1.f / 60);
+  creep->placeAt({500, 300});
+  for (int i = 0; i < 60 && !bullet->hasHit(); ++i)
+    bullet->update(1.f / 60);
+  EXPECT_TRUE(bullet->hasHit()) << "the steering bullet followed the creep";
+  EXPECT_EQ(bullet->getParent(), holder.get()) << "stuck in the target's bullet node";
+  for (int i = 0; i < 20; ++i)
+    bullet->update(1.f / 60);
+  EXPECT_FALSE(board.hasUnit(bullet.get()));
+  EXPECT_EQ(bullet->getParent(), holder.get())
+      << "a stuck bullet stays on the target after it leaves the board";
+}
+
 TEST_F(UnitBoard, BulletParamsGiveTheStartOffsetAndRotationByFacing)
 {
   UnitPtr gun = Unit::create("ini/units", "gun1.xml");

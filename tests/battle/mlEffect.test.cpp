@@ -6,23 +6,41 @@
 
 namespace {
 
-TEST(mlEffect, IceWithResistBurnsAtReducedRateForItsTime)
+TEST(mlEffect, ElementsBurnAtTheResistedRateForTheirTimeThenWearOff)
 {
-  mlEffect attacker, victim;
-  attacker.iceRate = 10;
-  attacker.iceTime = 3;
-  victim.iceResist = 2;
-  victim.applyHitEffects(attacker);
-  EXPECT_FLOAT_EQ(victim.iceTotal, 15);
-  EXPECT_FLOAT_EQ(victim.iceDps, 5);
-  float dealt = 0;
-  for (int i = 0; i < 240; ++i) {
-    victim.update(1.f / 60);
-    dealt += victim.timedDamage(1.f / 60);
+  struct Element {
+    const char* name;
+    float mlEffect::*rate;
+    float mlEffect::*time;
+    float mlEffect::*resist;
+    float mlEffect::*dps;
+    float mlEffect::*total;
+  };
+  const Element elements[] = {
+      {"fire", &mlEffect::fireRate, &mlEffect::fireTime, &mlEffect::fireResist, &mlEffect::fireDps,
+       &mlEffect::fireTotal},
+      {"ice", &mlEffect::iceRate, &mlEffect::iceTime, &mlEffect::iceResist, &mlEffect::iceDps,
+       &mlEffect::iceTotal},
+      {"electro", &mlEffect::electroRate, &mlEffect::electroTime, &mlEffect::electroResist,
+       &mlEffect::electroDps, &mlEffect::electroTotal},
+  };
+  for (const Element& e : elements) {
+    mlEffect attacker, victim;
+    attacker.*e.rate = 10;
+    attacker.*e.time = 3;
+    victim.*e.resist = 2;
+    victim.applyHitEffects(attacker);
+    EXPECT_FLOAT_EQ(victim.*e.total, 15) << e.name;
+    EXPECT_FLOAT_EQ(victim.*e.dps, 5) << e.name;
+    float dealt = 0;
+    for (int i = 0; i < 240; ++i) {
+      victim.update(1.f / 60);
+      dealt += victim.timedDamage(1.f / 60);
+    }
+    // Timers run down before the damage is taken, so the last frame of the three seconds deals nothing.
+    EXPECT_NEAR(dealt, 15 - 5.f / 60, 0.01f) << e.name;
+    EXPECT_FLOAT_EQ(victim.*e.total, 0) << e.name;
   }
-  // Timers run down before the damage is taken, so the last frame of the three seconds deals nothing.
-  EXPECT_NEAR(dealt, 15 - 5.f / 60, 0.01f);
-  EXPECT_FLOAT_EQ(victim.iceTotal, 0);
 }
 
 TEST(mlEffect, StrongestSlowAndLongestTimeWinThenWearOff)

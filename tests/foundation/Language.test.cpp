@@ -70,7 +70,7 @@ TEST_F(LanguageFiles, ChoosesForcedThenOverrideThenDeviceThenDefault)
       {R"(default="en" forced="")", "de", "", "de"},   {R"(default="de" forced="")", "fr", "", "de"},
       {R"(default="en" forced="de")", "en", "", "de"}, {R"(default="en" forced="de")", "en", "en", "en"},
       {R"(default="en" forced="")", "ko", "", "kr"},   {R"(default="xx" forced="")", "fr", "", "en"},
-      {R"(default="en" forced="")", "en", "ko", "kr"},
+      {R"(default="en" forced="")", "en", "ko", "kr"}, {R"(default="de" forced="")", "de", "fr", "en"},
   };
   for (const auto& c : cases) {
     writeList(c.attributes);

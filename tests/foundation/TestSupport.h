@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -5,6 +5,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Label.h"
+#include "foundation/ImageManager.h"
 #include "foundation/Macros.h"
 #include "framework/ActionText.h"
 #include "framework/ActionTextReader.h"
@@ -258,6 +259,34 @@ TEST_F(ActionTextReaderTest, AnimateUsesItsOwnDurationEvenWhenCached)
   EXPECT_FLOAT_EQ(durationOf(one), 1.f);
   EXPECT_FLOAT_EQ(durationOf(two), 2.f);
   EXPECT_FLOAT_EQ(durationOf(oneAgain), 1.f);
+}
+
+TEST_F(ActionTextReaderTest, AnimateFollowsItsAtlasInAndOut)
+{
+  const std::string text = "Animate[1,[folder:,indexes:walk.png,1:10]]";
+  auto& images = ImageManager::shared();
+  images.unload_plist("images/walk.plist");
+  EXPECT_FALSE(xmlLoader::load_action(text)) << "no atlas yet: no frames, and nothing cached";
+
+  ASSERT_TRUE(images.load_plist("images/walk.plist"));
+  auto animate = eng::dynamic_pointer_cast<eng::Animate>(xmlLoader::load_action(text));
+  ASSERT_TRUE(animate);
+  const auto& frames = animate->getAnimation()->getFrames();
+  ASSERT_EQ(frames.size(), 10u);
+  EXPECT_EQ(frames[0].frame.get(), images.spriteFrame("walk01.png"));
+  EXPECT_EQ(frames[9].frame.get(), images.spriteFrame("walk10.png"));
+  EXPECT_FLOAT_EQ(animate->getDuration(), 1.f);
+  auto again = eng::dynamic_pointer_cast<eng::Animate>(xmlLoader::load_action(text));
+  EXPECT_EQ(again->getAnimation(), animate->getAnimation()) << "the same text reuses the cached animation";
+
+  // Unloading the atlas must not leave the cache playing its old frames.
+  images.unload_plist("images/walk.plist");
+  EXPECT_FALSE(xmlLoader::load_action(text));
+  ASSERT_TRUE(images.load_plist("images/walk.plist"));
+  auto reloaded = eng::dynamic_pointer_cast<eng::Animate>(xmlLoader::load_action(text));
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->getAnimation()->getFrames()[0].frame.get(), images.spriteFrame("walk01.png"));
+  images.unload_plist("images/walk.plist");
 }
 
 } // namespace

@@ -171,6 +171,27 @@ TEST_F(AudioEngineTest, SwitchesAreKeptInTheProgressStore)
   store.write_string("music_enabled", musicBefore);
 }
 
+TEST_F(AudioEngineTest, PausingEffectsLeavesTheMusicAsItWas)
+{
+  for (bool allTakesMusic : {false, true}) {
+    audio->allTakesMusic = allTakesMusic;
+    AudioEngine engine;
+    engine.playMusic("##music_theme##", true);
+    engine.pauseAllEffects(); // the pause screen: effects stop, its music goes on
+    EXPECT_TRUE(audio->effectsPaused);
+    EXPECT_FALSE(audio->musicPaused) << allTakesMusic;
+    engine.resumeAllEffects();
+    EXPECT_FALSE(audio->effectsPaused);
+
+    engine.pauseAllEffects(); // going to the background: effects, then the music
+    engine.pauseMusic();
+    engine.resumeAllEffects(); // coming back: effects first; the music stays paused until resumed
+    EXPECT_TRUE(audio->musicPaused) << allTakesMusic;
+    engine.resumeMusic();
+    EXPECT_FALSE(audio->musicPaused);
+  }
+}
+
 TEST_F(AudioEngineTest, SilentWrapperPlaysNothing)
 {
   AudioEngine::setSilent(true);

@@ -285,6 +285,12 @@ TEST_F(ScrollMenuTest, ClippedAndUnclippedChildren)
   ASSERT_TRUE(free->drawn);
   EXPECT_FALSE(free->seen.has_value());
 
+  // Cascading opacity reaches the clipped children too.
+  menu->setCascadeOpacityEnabled(true);
+  menu->setOpacity(128);
+  EXPECT_EQ(clipped->getDisplayedOpacity(), 128);
+  EXPECT_EQ(free->getDisplayedOpacity(), 128);
+
   root->removeChild(menu.get());
   EXPECT_FALSE(clipped->isRunning());
 }

@@ -47,7 +47,8 @@ TEST_F(TextTest, TranslatesOnceAndExpandsMacrosOfTheTranslation)
     const char* shown;
   };
   const Case cases[] = {
-      {"play", "Play"},        {"not a key", "not a key"},
+      {"play", "Play"},
+      {"not a key", "not a key"},
       {"gold", "Gold 42"}, // the translation holds a macro reference
       {"chain", "play"},   // a translation that is itself a key is not translated again
   };

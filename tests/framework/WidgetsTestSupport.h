@@ -30,8 +30,18 @@ public:
   }
   void stopEffect(int id) override { stopped.push_back(id); }
   void stopAllEffects() override {}
-  void pauseAll() override {}
-  void resumeAll() override {}
+  void pauseAll() override
+  {
+    effectsPaused = true;
+    if (allTakesMusic)
+      musicPaused = true;
+  }
+  void resumeAll() override
+  {
+    effectsPaused = false;
+    if (allTakesMusic)
+      musicPaused = false;
+  }
   void preloadEffect(const std::string&) override {}
   void playMusic(const std::string& fullPath, bool loop) override
   {
@@ -39,8 +49,8 @@ public:
     musicLoop = loop;
     musicPlaying = true;
   }
-  void pauseMusic() override {}
-  void resumeMusic() override {}
+  void pauseMusic() override { musicPaused = true; }
+  void resumeMusic() override { musicPaused = false; }
   void stopMusic() override { musicPlaying = false; }
   bool isMusicPlaying() const override { return musicPlaying; }
   void setEffectsVolume(float volume) override { effectsVolume = volume; }
@@ -51,6 +61,10 @@ public:
   std::vector<std::string> music;
   bool musicLoop = false;
   bool musicPlaying = false;
+  bool musicPaused = false;
+  bool effectsPaused = false;
+  /// Some players pause the music with "all"; the wrapper must work with either kind.
+  bool allTakesMusic = false;
   float effectsVolume = -1;
   float musicVolume = -1;
   int nextId = 1;

@@ -275,6 +275,8 @@ void Director::drawScene()
   renderer_.beginFrame(getViewport());
   running_->visit(renderer_, AffineTransform::identity(), 0);
   renderer_.endFrame();
+  if (beforePresent_)
+    beforePresent_();
   device->present();
   visiting_ = false;
 }

@@ -125,6 +125,8 @@ public:
   /// Called when the window asks to quit (default: end()).
   void setOnQuit(std::function<void()> callback) { onQuit_ = std::move(callback); }
   void setClearColor(Color4B colour) { clearColor_ = colour; }
+  /// Runs after the frame is drawn and before it is presented: a window's pixels can only be read then.
+  void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
 
   /// Drops every scene, listener, action, timer and cached texture (tests). Backend stays.
   void reset();
@@ -159,6 +161,7 @@ private:
   int nextHookId_ = 1;
   std::function<void()> onBackground_, onForeground_, onQuit_;
   std::function<void(bool)> onFullscreen_;
+  std::function<void()> beforePresent_;
   Color4B clearColor_{0, 0, 0, 255};
 };
 

@@ -190,6 +190,13 @@ std::vector<IntrusivePtr<EventListener>> EventDispatcher::sortedListeners(EventL
 
 namespace {
 
+// Keeps a listener's node alive while its handler runs: handlers remove and destroy their own nodes.
+IntrusivePtr<Node> holdNode(const EventListener& l)
+{
+  Node* n = l.getAssociatedNode();
+  return IntrusivePtr<Node>(n && n->referenceCount() > 0 ? n : nullptr);
+}
+
 bool active(const EventListener& l)
 {
   if (!l.isRegistered() || !l.isEnabled())
@@ -232,6 +239,7 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch* touch)
       if (!active(*l))
         continue;
       event.setCurrentTarget(l->getAssociatedNode());
+      const IntrusivePtr<Node> hold = holdNode(*l);
       const bool claimed = l->onTouchBegan ? l->onTouchBegan(touch, &event) : false;
       if (claimed && l->isRegistered()) {
         l->claimed_.push_back(id);
@@ -247,6 +255,7 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch* touch)
       if (!active(*l))
         continue;
       event.setCurrentTarget(l->getAssociatedNode());
+      const IntrusivePtr<Node> hold = holdNode(*l);
       if (phase == TouchPhase::Moved && l->onTouchMoved)
         l->onTouchMoved(touch, &event);
       else if (phase == TouchPhase::Ended && l->onTouchEnded)
@@ -275,6 +284,7 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch* touch)
     case TouchPhase::Cancelled: h = &l->onTouchesCancelled; break;
     }
     if (h && *h) {
+      const IntrusivePtr<Node> hold = holdNode(*l);
       auto handler = *h;
       handler(touches, &event);
     }
@@ -292,6 +302,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed)
       continue;
     event.setCurrentTarget(l->getAssociatedNode());
     auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+    const IntrusivePtr<Node> hold = holdNode(*l);
     if (handler)
       handler(key, &event);
     if (event.isStopped())

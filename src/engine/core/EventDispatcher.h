@@ -33,7 +33,7 @@ private:
 };
 
 /// Key codes: the back key (Escape, the platform's back button) has its own code; others are backend codes.
-enum class KeyCode : int { Unknown = 0, Back = 0x40000000 };
+enum class KeyCode : int { Unknown = 0, Back = -1 }; // backend codes are never negative
 
 class Event {
 public:

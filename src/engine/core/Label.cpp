@@ -271,7 +271,8 @@ TextStyle Label::makeStyle() const
   s.shadow = shadow_;
   s.shadowOffset = {shadowOffset_.width, shadowOffset_.height};
   s.shadowColor = shadowColor_;
-  s.glow = glow_ ? 1 : 0;
+  // The backend takes the halo's radius in pixels; a fixed 1 px would barely show.
+  s.glow = glow_ ? std::max(2, static_cast<int>(fontSize_ / 8)) : 0;
   s.glowColor = glowColor_;
   s.align = hAlign_;
   s.valign = vAlign_;
@@ -469,7 +470,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, std::uint
                          static_cast<std::uint8_t>(getDisplayedOpacity() * textColor_.a / 255)};
     for (const auto& g : glyphs_) {
       if (g.page < 0 || static_cast<std::size_t>(g.page) >= pages_.size() ||
-          !pages_[static_cast<std::size_t>(g.page)])
+          !pages_[static_cast<std::size_t>(g.page)] || !pages_[static_cast<std::size_t>(g.page)]->getHandle())
         continue;
       const Texture& page = *pages_[static_cast<std::size_t>(g.page)];
       const float tw = static_cast<float>(std::max(1, page.getPixelsWide()));
@@ -485,7 +486,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, std::uint
     }
     return;
   }
-  if (!textTexture_)
+  if (!textTexture_ || !textTexture_->getHandle())
     return;
   const float w = static_cast<float>(textTexture_->getPixelsWide());
   const float h = static_cast<float>(textTexture_->getPixelsHigh());

@@ -8,7 +8,7 @@
 
 namespace eng {
 namespace {
-constexpr int kZoomActionTag = 0xc0c05001;
+constexpr int kZoomActionTag = 0x0c0c0501; // below the range the framework hashes action names into
 constexpr float kZoomScale = 1.2f;
 } // namespace
 

@@ -141,7 +141,7 @@ std::vector<Vec2> ProgressTimer::filledPolygon() const
 void ProgressTimer::draw(Renderer& renderer, const AffineTransform& transform, std::uint32_t flags)
 {
   (void)flags;
-  if (!sprite_ || !sprite_->getTexture())
+  if (!sprite_ || !sprite_->getTexture() || !sprite_->getTexture()->getHandle())
     return;
   Vec2 quad[4], uv[4];
   if (!sprite_->getQuad(quad, uv))

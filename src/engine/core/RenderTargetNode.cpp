@@ -45,7 +45,7 @@ bool RenderTargetNode::ensureTarget()
   return true;
 }
 
-bool RenderTargetNode::capture(Node* root, Color4B clearColour)
+bool RenderTargetNode::capture(Node* root, Color4B clearColour, bool clearFirst)
 {
   if (!ensureTarget())
     return false;
@@ -58,7 +58,7 @@ bool RenderTargetNode::capture(Node* root, Color4B clearColour)
   if (root) {
     const AffineTransform parent =
         root->getParent() ? root->getParent()->getNodeToWorldTransform() : AffineTransform::identity();
-    renderer.renderToTarget(root, texture_->getHandle(), vp, clearColour, parent);
+    renderer.renderToTarget(root, texture_->getHandle(), vp, clearColour, parent, clearFirst);
   } else {
     renderer.renderToTarget(
         [this](Renderer& r) {
@@ -66,7 +66,7 @@ bool RenderTargetNode::capture(Node* root, Color4B clearColour)
           for (const auto& child : children_)
             child->visit(r, AffineTransform::identity(), 0);
         },
-        texture_->getHandle(), vp, clearColour);
+        texture_->getHandle(), vp, clearColour, clearFirst);
   }
   captured_ = true;
   return true;

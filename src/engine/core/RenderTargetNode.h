@@ -14,8 +14,9 @@ public:
   static IntrusivePtr<RenderTargetNode> create(const Size& designSize, float pixelScale = 0);
 
   /// Draws `root` (its world transform as on screen) into the texture; null draws this node's children.
-  /// False when there is no render device (nothing is drawn).
-  bool capture(Node* root = nullptr, Color4B clearColour = {0, 0, 0, 0});
+  /// False when there is no render device (nothing is drawn). With `clearFirst` false it draws over the
+  /// previous picture.
+  bool capture(Node* root = nullptr, Color4B clearColour = {0, 0, 0, 0}, bool clearFirst = true);
   /// The captured picture on the CPU, rows top to bottom. False without a device or before a capture.
   bool readPixels(ImageData& out);
   /// The sprite that shows the texture (shown by this node's visit instead of its children).

@@ -43,15 +43,16 @@ void Renderer::resetStats()
 }
 
 void Renderer::renderToTarget(Node* root, TextureHandle target, const Viewport& viewport, Color4B clearColour,
-                              const AffineTransform& rootTransform)
+                              const AffineTransform& rootTransform, bool clearFirst)
 {
   if (!root)
     return;
-  renderToTarget([&](Renderer& r) { root->visit(r, rootTransform, 0); }, target, viewport, clearColour);
+  renderToTarget([&](Renderer& r) { root->visit(r, rootTransform, 0); }, target, viewport, clearColour,
+                 clearFirst);
 }
 
 void Renderer::renderToTarget(const std::function<void(Renderer&)>& drawFunction, TextureHandle target,
-                              const Viewport& viewport, Color4B clearColour)
+                              const Viewport& viewport, Color4B clearColour, bool clearFirst)
 {
   if (!device_ || !drawFunction)
     return;
@@ -63,7 +64,8 @@ void Renderer::renderToTarget(const std::function<void(Renderer&)>& drawFunction
   recording_ = true;
   device_->setRenderTarget(target);
   device_->setClip(std::nullopt);
-  device_->clear(clearColour);
+  if (clearFirst)
+    device_->clear(clearColour);
   drawFunction(*this);
   flush(pass_);
   pass_ = std::move(saved);

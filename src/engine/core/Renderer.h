@@ -46,11 +46,13 @@ public:
   /// Sorts, batches and draws what was submitted since beginFrame; does not present.
   void endFrame();
   /// Visits `root` into a new pass drawn to `target` (0: the screen), keeping an open pass intact.
+  /// With `clearFirst` false the pass draws over what the target holds (repeated blur passes).
   void renderToTarget(Node* root, TextureHandle target, const Viewport& viewport, Color4B clearColour,
-                      const AffineTransform& rootTransform = AffineTransform::identity());
+                      const AffineTransform& rootTransform = AffineTransform::identity(),
+                      bool clearFirst = true);
   /// As above with a drawing function instead of a root (it submits quads through the renderer).
   void renderToTarget(const std::function<void(Renderer&)>& drawFunction, TextureHandle target,
-                      const Viewport& viewport, Color4B clearColour);
+                      const Viewport& viewport, Color4B clearColour, bool clearFirst = true);
   bool isRecording() const { return recording_; }
 
   /// One textured quad in design space; corners bl, br, tl, tr with texture coordinates 0..1.

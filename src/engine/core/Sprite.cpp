@@ -186,7 +186,8 @@ bool Sprite::getQuad(Vec2 positions[4], Vec2 texCoords[4]) const
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, std::uint32_t flags)
 {
   (void)flags;
-  if (!texture_)
+  // Handle 0 means "plain colour" to the device: a picture that never reached it must not become a white box.
+  if (!texture_ || !texture_->getHandle())
     return;
   Vec2 p[4], uv[4];
   if (!getQuad(p, uv))

@@ -6,14 +6,16 @@
 namespace eng {
 
 Texture::Texture(TextureHandle handle, int pixelsWide, int pixelsHigh, std::string path)
-    : handle_(handle), width_(pixelsWide), height_(pixelsHigh), path_(std::move(path))
+    : handle_(handle), device_(Director::getInstance().getBackend().render), width_(pixelsWide),
+      height_(pixelsHigh), path_(std::move(path))
 {
 }
 
 Texture::~Texture()
 {
+  // A texture outliving its device (a backend swapped in tests, or shut down at exit) has nothing to free.
   if (handle_)
-    if (RenderDevice* device = Director::getInstance().getRenderDevice())
+    if (auto device = device_.lock())
       device->destroyTexture(handle_);
 }
 

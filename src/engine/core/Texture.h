@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -12,7 +13,8 @@ namespace eng {
 class Texture : public Ref {
 public:
   Texture() = default;
-  /// Takes ownership of `handle` (destroyed with the texture through the Director's render device).
+  /// Takes ownership of `handle`: it is destroyed with the texture on the render device that was current
+  /// when the texture was made, and only while that device still exists.
   Texture(TextureHandle handle, int pixelsWide, int pixelsHigh, std::string path = {});
   ~Texture() override;
 
@@ -35,6 +37,7 @@ public:
 
 private:
   TextureHandle handle_ = 0;
+  std::weak_ptr<RenderDevice> device_;
   int width_ = 0;
   int height_ = 0;
   std::string path_;

@@ -179,15 +179,13 @@ void TextureCache::processAsyncCompletions()
   std::vector<std::shared_ptr<Impl::Request>> ready;
   {
     std::lock_guard lock(impl_->mutex);
+    // In request order: a later small picture never overtakes an earlier one (loading screens and replays
+    // see the same order every run).
     auto& all = impl_->requests;
-    for (auto it = all.begin(); it != all.end();) {
-      if ((*it)->done) {
-        ready.push_back(*it);
-        it = all.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    std::size_t n = 0;
+    while (n < all.size() && all[n]->done)
+      ready.push_back(all[n++]);
+    all.erase(all.begin(), all.begin() + static_cast<long>(n));
   }
   for (auto& r : ready) {
     AsyncCallback callback;

@@ -26,7 +26,8 @@ public:
   using AsyncId = std::uint64_t;
   /// Decodes on a worker thread; the upload and the callback run on the main thread from
   /// processAsyncCompletions() (the Director calls it every frame). The callback receives null when the
-  /// file could not be loaded. A cached texture still completes through the queue, never re-entrantly.
+  /// file could not be loaded. Completions run in the order of the requests. A cached texture still
+  /// completes through the queue, never re-entrantly.
   AsyncId addImageAsync(const std::string& fileName, AsyncCallback callback);
   /// Drops the callback of a pending request (a requester that goes away calls this). Safe for finished ids.
   void cancelAsync(AsyncId id);

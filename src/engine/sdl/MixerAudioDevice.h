@@ -9,7 +9,8 @@
 namespace eng::sdl {
 
 /// Effect ids are never reused, so stopping an effect that has ended (its channel now plays another sound)
-/// does nothing. pauseAll/resumeAll concern the effects only; the music has its own calls.
+/// does nothing. pauseAll/resumeAll concern the effects only (the pause screen keeps its music); the music
+/// has its own calls. An effect started while the others are paused plays.
 /// Volumes and pans outside 0..1 and -1..1 are clamped.
 class MixerAudioDevice : public AudioDevice {
 public:

@@ -91,8 +91,9 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
     return 0;
   }
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, image.width, image.height, false, -1};
+  textures_[handle] = Entry{texture, image.width, image.height, false, SDL_BLENDMODE_BLEND};
   return handle;
 }
 
@@ -124,8 +125,9 @@ TextureHandle SdlRenderDevice::createRenderTarget(int width, int height)
     return 0;
   }
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, width, height, true, -1};
+  textures_[handle] = Entry{texture, width, height, true, SDL_BLENDMODE_BLEND};
   // A new target holds whatever the driver left in it: start it transparent.
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, texture);

@@ -349,3 +349,22 @@ TEST_F(ActionsTest, ProgressAndFrameAnimation)
   steps(14);
   EXPECT_TRUE(sprite->isFrameDisplayed(original.get())) << "the original frame comes back at the end";
 }
+
+TEST_F(ActionsTest, NestedCompositionsCallTheirInstantsExactlyOncePerRound)
+{
+  int repeated = 0, forever = 0, spawned = 0;
+  node->runAction(Repeat::create(
+      Sequence::createWith(MoveBy::create(0.1f, {1, 0}), CallFunc::create([&] { ++repeated; })), 3));
+  node->runAction(RepeatForever::create(
+      Sequence::createWith(DelayTime::create(0.5f), CallFunc::create([&] { ++forever; }))));
+  node->runAction(Spawn::createWith(CallFunc::create([&] { ++spawned; }), DelayTime::create(1)));
+  steps(17); // 0.283 s
+  EXPECT_EQ(repeated, 2);
+  EXPECT_EQ(spawned, 1) << "an instant inside a spawn runs at its start, once";
+  steps(103); // 2 s in all
+  EXPECT_EQ(repeated, 3);
+  EXPECT_NEAR(node->getPositionX(), 3, 1e-4);
+  EXPECT_EQ(forever, 4);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}

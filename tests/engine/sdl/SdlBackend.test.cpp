@@ -15,6 +15,8 @@ using eng::sdl::BackendKind;
 
 TEST(SdlBackend, EachKindBringsItsServices)
 {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1); // a window and sound, but never on the developer's machine
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   struct Case {
     BackendKind kind;
     bool render;
@@ -155,6 +157,8 @@ TEST(SdlBackend, WritableFolderTreatsAnEmptyXdgDataHomeAsUnset)
 
 TEST(SdlBackend, WindowPumpsSdlEventsAndHeadlessOnlyPassesQuit)
 {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
   auto window = eng::sdl::createBackend(BackendKind::Window, 320, 200, "pump", error);
   ASSERT_TRUE(window) << error;

@@ -200,8 +200,10 @@ TEST_F(SdlTextRasterizerTest, WrappedLinesStackAndAlign)
   int topRight = -1, bottomRight = -1;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if (pixel(image, x, y).a > 128)
-        (y < split ? topRight : bottomRight) = std::max(y < split ? topRight : bottomRight, x);
+      if (pixel(image, x, y).a > 128) {
+        int& right = y < split ? topRight : bottomRight;
+        right = std::max(right, x);
+      }
   EXPECT_NEAR(topRight, bottomRight, 3);
 }
 

@@ -1,0 +1,85 @@
+// @file The real binary: help, version, refusals, and a headless frame written as a picture.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessRun {
+  int status = -1;
+  std::string output;
+};
+
+/// Runs the binary with the arguments (already quoted for the shell) and collects stdout and stderr.
+ProcessRun run(const std::string& args)
+{
+  const std::string command = std::string("'") + BG_BINARY + "' " + args + " 2>&1";
+  ProcessRun result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return result;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe))
+    result.output += buffer.data();
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+fs::path scratch(const std::string& name)
+{
+  fs::path dir = fs::temp_directory_path() / ("brassguard-binary-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+} // namespace
+
+TEST(Binary, HelpVersionAndRefusals)
+{
+  const ProcessRun help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
+
+  const ProcessRun version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("brassguard ", 0), 0u) << version.output;
+
+  const ProcessRun unknown = run("--frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(std::count(unknown.output.begin(), unknown.output.end(), '\n'), 1) << unknown.output;
+}
+
+TEST(Binary, HeadlessFramesWriteAScreenshotOfTheFrameSize)
+{
+  const fs::path dir = scratch("shot");
+  const fs::path shot = dir / "shot.png";
+  const ProcessRun r = run("--headless --frames 120 --userdata '" + (dir / "data").string() + "' --screenshot '" +
+                    shot.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(shot, std::ios::binary);
+  ASSERT_TRUE(in.good()) << r.output;
+  std::array<unsigned char, 24> header{};
+  in.read(reinterpret_cast<char*>(header.data()), header.size());
+  EXPECT_EQ(header[1], 'P');
+  EXPECT_EQ(header[2], 'N');
+  EXPECT_EQ(header[3], 'G');
+  // The IHDR chunk holds the width and height big-endian right after the signature.
+  const auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 1366);
+  EXPECT_EQ(be32(20), 768);
+  fs::remove_all(dir);
+}

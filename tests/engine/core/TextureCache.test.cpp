@@ -1,0 +1,167 @@
+// @file Textures: synchronous and asynchronous loading (worker decode, main-thread completion, cancel), and
+// TrueType labels rendered through a rasterizer.
+#include "EngineTestSupport.h"
+
+#include "engine/core/Label.h"
+#include "engine/core/TextureCache.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// "Decodes" any existing file into a picture whose width is the file's size in bytes.
+class SizeDecoder : public ImageDecoder {
+public:
+  std::atomic<int> decodes{0};
+  std::atomic<bool> sawWorkerThread{false};
+  std::thread::id mainThread = std::this_thread::get_id();
+  bool decodeFile(const std::string& path, ImageData& out) override
+  {
+    ++decodes;
+    if (std::this_thread::get_id() != mainThread)
+      sawWorkerThread = true;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0)
+      return false;
+    out.width = static_cast<int>(size);
+    out.height = 2;
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height * 4), 255);
+    return true;
+  }
+  bool decodeMemory(const void*, std::size_t, ImageData&) override { return false; }
+  bool writePng(const std::string&, const ImageData&) override { return false; }
+};
+
+class CountingRasterizer : public TextRasterizer {
+public:
+  int renders = 0;
+  TextStyle last;
+  bool render(const TextStyle& style, const std::string& text, ImageData& out) override
+  {
+    ++renders;
+    last = style;
+    out.width = static_cast<int>(text.size()) * 10;
+    out.height = static_cast<int>(style.size);
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height * 4), 255);
+    return true;
+  }
+};
+
+class TextureCacheTest : public enginetest::EngineTest {
+protected:
+  fs::path dir;
+  std::shared_ptr<SizeDecoder> decoder = std::make_shared<SizeDecoder>();
+  std::shared_ptr<enginetest::RecordingDevice> device = std::make_shared<enginetest::RecordingDevice>();
+  void SetUp() override
+  {
+    EngineTest::SetUp();
+    Backend b;
+    b.images = decoder;
+    b.render = device;
+    Director::getInstance().setBackend(b);
+    dir = fs::temp_directory_path() /
+          ("bg_textures_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.png") << "abcd";
+    std::ofstream(dir / "b.png") << "abcdefgh";
+    std::ofstream(dir / "empty.png");
+    FileUtils::getInstance().setResourceRoot(dir.string());
+  }
+  void TearDown() override
+  {
+    TextureCache::getInstance().waitForAsync();
+    EngineTest::TearDown();
+    fs::remove_all(dir);
+  }
+};
+
+} // namespace
+
+TEST_F(TextureCacheTest, SynchronousLoadsAreCachedByFullPath)
+{
+  auto a = TextureCache::getInstance().addImage("a.png");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->getPixelsWide(), 4);
+  EXPECT_NE(a->getHandle(), 0u);
+  EXPECT_EQ(TextureCache::getInstance().addImage((dir / "a.png").string()), a)
+      << "same full path, same texture";
+  EXPECT_EQ(decoder->decodes, 1);
+  enginetest::LogCapture log;
+  EXPECT_FALSE(TextureCache::getInstance().addImage("missing.png"));
+  EXPECT_FALSE(TextureCache::getInstance().addImage("empty.png"));
+  EXPECT_TRUE(log.contains("missing.png: file not found"));
+  EXPECT_TRUE(log.contains("cannot decode"));
+  const TextureHandle handle = a->getHandle();
+  a.reset();
+  TextureCache::getInstance().removeUnusedTextures();
+  EXPECT_EQ(TextureCache::getInstance().size(), 0u);
+  EXPECT_EQ(device->destroyed, (std::vector<TextureHandle>{handle}));
+}
+
+TEST_F(TextureCacheTest, AsynchronousLoadsDecodeOnAWorkerAndCompleteOnTheMainThreadInOrder)
+{
+  auto& cache = TextureCache::getInstance();
+  std::vector<std::string> done;
+  const auto mainThread = std::this_thread::get_id();
+  bool allOnMain = true;
+  auto record = [&](const std::string& name) {
+    return [&, name](Texture* t) {
+      allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
+      done.push_back(name + (t ? ":" + std::to_string(t->getPixelsWide()) : ":null"));
+    };
+  };
+  cache.addImageAsync("a.png", record("a"));
+  const auto cancelled = cache.addImageAsync("b.png", record("b"));
+  cache.addImageAsync("missing.png", record("missing"));
+  EXPECT_TRUE(done.empty()) << "never completes from inside the request";
+  cache.cancelAsync(cancelled);
+  for (int i = 0; i < 500 && cache.pendingAsyncCount() > 0; ++i) {
+    steps(1); // the Director drains completions every step
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(done, (std::vector<std::string>{"a:4", "missing:null"}));
+  EXPECT_TRUE(allOnMain);
+  EXPECT_TRUE(decoder->sawWorkerThread);
+  // A cached texture still completes through the queue.
+  cache.addImageAsync("a.png", record("again"));
+  EXPECT_EQ(done.size(), 2u);
+  cache.processAsyncCompletions();
+  EXPECT_EQ(done.back(), "again:4");
+}
+
+TEST_F(TextureCacheTest, TrueTypeLabelsRenderOnceAndAgainOnlyWhenSomethingChanges)
+{
+  auto raster = std::make_shared<CountingRasterizer>();
+  Backend b = Director::getInstance().getBackend();
+  b.text = raster;
+  Director::getInstance().setBackend(b);
+  FileUtils::getInstance().setResourceRoot(BG_RESOURCES_DIR);
+  auto label = Label::createWithSystemFont("Hello", "Arial", 20);
+  EXPECT_EQ(raster->renders, 0) << "lazy";
+  EXPECT_EQ(label->getContentSize(), Size(50, 20));
+  EXPECT_EQ(label->getContentSize(), Size(50, 20));
+  EXPECT_EQ(raster->renders, 1);
+  label->setString("Hello");
+  label->getContentSize();
+  EXPECT_EQ(raster->renders, 1) << "the same text does not render again";
+  label->enableOutline({0, 0, 0, 255}, 2);
+  label->setMaxLineWidth(120);
+  label->setString("Hi");
+  EXPECT_EQ(label->getContentSize(), Size(20, 20));
+  EXPECT_EQ(raster->renders, 2);
+  EXPECT_EQ(raster->last.outline, 2);
+  EXPECT_EQ(raster->last.wrapWidth, 120);
+  EXPECT_NE(raster->last.fontPath.find("DejaVuSans"), std::string::npos);
+  ASSERT_TRUE(label->getTextTexture());
+  label->disableEffect(Label::Effect::Outline);
+  label->getContentSize();
+  EXPECT_EQ(raster->last.outline, 0);
+}
