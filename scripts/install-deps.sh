@@ -8,7 +8,7 @@ packages=(
   fonts-dejavu-core
 )
 if [[ "${1:-}" == "--assets" ]]; then
-  packages+=(librsvg2-bin sox libsox-fmt-mp3 lame imagemagick)
+  packages+=(librsvg2-bin sox libsox-fmt-mp3 lame python3-pil)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -92,7 +92,7 @@ def creep_file(name, c):
              "color_fire": "", "color_ice": "", "color_electro": "",
              "effect_on_shoot": "type:bullet" if name == "sharpshooter" else ""}
     if name == "juggernaut":
-        attrs["sound_onmove"] = SND % "game_tower_selling"
+        attrs["sound_onmove"] = SND % "Clearing"  # the rumble of its treads, looped while it rolls
     pos_y = 0.0625 if boss else 0.125
     body_h = 48 if boss else 22
     kids = []
@@ -289,7 +289,7 @@ def tower_file(fam, L):
 def bullet_file(name, image, trajectory, velocity, radius, sector=False, height=0, duration=0.8, steering=False):
     attrs = {"name": name, "unittype": "tower", "unitlayer": "earth", "radius": radius, "velocity": velocity,
              "trajectory": trajectory, "steering": "yes" if steering else "no", "stuck": "no", "bodypart": "body",
-             "health": 1}
+             "health": 1, "effect_on_shoot": "type:bullet"}  # the hit is dealt by the bullet, so it names the splash
     if trajectory == "parabolic":
         attrs["parabolicheight"] = height
         attrs["parabolic_duration"] = duration

@@ -11,6 +11,8 @@
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/SdlRenderDevice.h"
 #include "foundation/UserData.h"
+#include "engine/core/Label.h"
+#include "framework/AudioEngine.h"
 #include "framework/LayerExt.h"
 #include "platform/AdsPlugin.h"
 #include "platform/DesktopPlatform.h"
@@ -156,6 +158,13 @@ int runApplication(int argc, char** argv)
   files.setResourceRoot(o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources);
   files.setOverlayFolders(o.overlays);
   files.setWritablePath(o.userData.empty() ? eng::sdl::writablePath() : o.userData);
+
+  // The descriptions name phone system fonts; the desktop answers with the fonts we ship.
+  for (const char* name : {"Tahoma", "Arial", "Helvetica", "Marker Felt"})
+    eng::Label::setSystemFontMapping(name, "fonts/DejaVuSans.ttf");
+  for (const char* name : {"Tahoma-Bold", "Arial-Bold", "Arial Black"})
+    eng::Label::setSystemFontMapping(name, "fonts/DejaVuSans-Bold.ttf");
+  AudioEngine::setSilent(o.video != VideoMode::Window);
 
   StartOptions start;
   start.resourceRoot = files.getResourceRoot();

@@ -1,9 +1,13 @@
 // @file The game's type names, as description files write them.
 #include "app/Registration.h"
 
+#include "battle/BattleEvents.h"
+#include "battle/UnitRegistration.h"
 #include "framework/Factory.h"
 
 void registration()
 {
-  [[maybe_unused]] Factory& factory = Factory::shared();
+  Factory& factory = Factory::shared();
+  registerUnitClasses(factory);
+  registerBattleEvents(factory);
 }

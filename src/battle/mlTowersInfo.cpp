@@ -3,6 +3,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Geometry.h"
+#include "foundation/Language.h"
 #include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
 #include "progress/XmlResource.h"
@@ -115,8 +116,7 @@ void mlTowersInfo::load()
     t.sellRate = e.child("sell").attribute("value").as_float(0);
     t.minLevel = e.child("minlevel").attribute("value").as_int(0);
     t.coinPrice = e.child("price").attribute("value").as_int(-1);
-    // The language pack is the screens' business; the key stands in for the text here.
-    t.desc = e.child("desc").attribute("value").as_string();
+    t.desc = Language::string(e.child("desc").attribute("value").as_string());
     const pugi::xml_node lab = e.child("laboratories_params");
     t.labDmg = static_cast<float>(lab.attribute("dmg").as_int(0));
     t.labRng = static_cast<float>(lab.attribute("rng").as_int(0));

@@ -22,6 +22,8 @@ public:
   /// Each file is both the key and the file of one texture entry.
   static eng::IntrusivePtr<LayerLoader> create(const std::vector<std::string>& textureFiles,
                                                Callback onFinished);
+  // Keeps LayerExt's init() callable beside this one (clang's -Woverloaded-virtual, an error in CI).
+  using LayerExt::init;
   bool init(const std::vector<std::string>& textureFiles, Callback onFinished);
 
   /// (plist, texture key) pairs; an empty key means the plist name. A ".plist" adds its ".png" picture

@@ -4,6 +4,7 @@
 #include "battle/Decoration.h"
 #include "battle/TowerPlace.h"
 #include "framework/Factory.h"
+#include "progress/HeroExp.h"
 
 #include <algorithm>
 
@@ -251,5 +252,44 @@ TEST_F(BoardTest, HeroesComeWithTheConfigurationAndTheLevelsExcludeList)
   }
   Config::shared().set("useHero", "no");
   GameBoard::setHeroesCreator(saved);
+}
+} // namespace
+
+namespace {
+TEST_F(BoardTest, ACreepHealedWhileDyingReturnsToTheEndOfTheList)
+{
+  board->loadLevel(0, GameMode::normal);
+  const UnitPtr a = board->createCreep("creep_tough", RouteSubType::main, 0);
+  const UnitPtr b = board->createCreep("creep_tough", RouteSubType::main, 0);
+  ASSERT_TRUE(a && b);
+  a->setCurrentHealth(0);
+  board->update(1.0f / 60);
+  EXPECT_TRUE(board->isDying(a.get()));
+  EXPECT_FALSE(board->hasUnit(a.get()));
+  a->setCurrentHealth(50);
+  board->update(1.0f / 60);
+  EXPECT_FALSE(board->isDying(a.get()));
+  ASSERT_EQ(2u, board->getUnits().size());
+  EXPECT_EQ(a, board->getUnits().back());
+  EXPECT_EQ(1, view.count("onDeathCanceled"));
+}
+
+TEST_F(BoardTest, HeroesGetTheirKillsAndTheLevelExperienceAtTheEnd)
+{
+  HeroExp::shared().load();
+  board->loadLevel(1, GameMode::normal); // a level whose battle ends at once
+  const UnitPtr hero = Unit::create("ini/units", "creep_a.xml");
+  ASSERT_TRUE(hero);
+  hero->setName("hero1");
+  hero->setType(UnitType::hero);
+  board->addHero(hero);
+  const UnitPtr victim = Unit::create("ini/units", "creep_a.xml");
+  board->onKill(hero.get(), victim.get());
+  board->onKill(nullptr, victim.get());
+  EXPECT_EQ(2, board->getFinishParams().creepsKilled);
+  board->startGame();
+  play(1);
+  ASSERT_TRUE(board->isGameFinished());
+  EXPECT_FLOAT_EQ(5 + 22, HeroExp::shared().getEXP("hero1")) << "the victim's exp and level 1's finish exp";
 }
 } // namespace

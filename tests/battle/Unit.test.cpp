@@ -20,6 +20,21 @@ TEST_F(UnitBoard, MissingDescriptionBuildsNothing)
   EXPECT_EQ(Unit::joinPath("ini/units", "a.xml"), "ini/units/a.xml");
 }
 
+TEST_F(UnitBoard, BadMachineDataIsSkippedAndTheUnitStaysUsable)
+{
+  UnitPtr odd = Unit::create("ini/units", "oddmachine.xml");
+  ASSERT_TRUE(odd);
+  EXPECT_TRUE(odd->isState(MachineUnit::state_sleep)) << "an unknown start state leaves the unit asleep";
+  odd->capture_targets({odd});
+  EXPECT_TRUE(odd->isState(MachineUnit::state_sleep)) << "no transition reached a placeholder state";
+  EXPECT_EQ(odd->getUnitLayer(), UnitLayer::any) << "an empty unitlayer gives any";
+  EXPECT_EQ(odd->getBulletParams().size(), 1u) << "malformed bullet_params entries are skipped";
+  // Waiting for a target with no facings to draw from must not divide by zero.
+  odd->restart(MachineUnit::state_waittarget);
+  EXPECT_TRUE(odd->isState(MachineUnit::state_move) || odd->isState(MachineUnit::state_stop));
+  odd->clear();
+}
+
 TEST_F(UnitBoard, CreepWalksItsRouteAtSpeedAndReachesTheEnd)
 {
   UnitPtr creep = board.createCreep("creep", RouteSubType::main, 0);

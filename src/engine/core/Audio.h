@@ -15,7 +15,8 @@ public:
   void stopEffect(int id);
   void stopAllEffects();
   void preloadEffect(const std::string& fileName);
-  /// Pauses/resumes every effect and the music (the app going to the background).
+  /// Pauses/resumes every effect, never the music: the pause screen keeps its music playing, and going to
+  /// the background pauses the music with its own call (pauseMusic) beside this one.
   void pauseAll();
   void resumeAll();
 

@@ -80,8 +80,10 @@ class RenderDevice {
 public:
   virtual ~RenderDevice() = default;
   virtual TextureHandle createTexture(const ImageData& image) = 0;
+  /// Takes the handles of createTexture and of createRenderTarget alike (a Texture owns either kind);
+  /// destroying the current target draws to the screen again. Unknown or repeated handles do nothing.
   virtual void destroyTexture(TextureHandle texture) = 0;
-  /// A texture that can be drawn into (for captured backgrounds).
+  /// A texture that can be drawn into (for captured backgrounds); freed with destroyTexture.
   virtual TextureHandle createRenderTarget(int width, int height) = 0;
   /// 0 draws to the screen again.
   virtual void setRenderTarget(TextureHandle target) = 0;
@@ -104,6 +106,7 @@ public:
   virtual int playEffect(const std::string& fullPath, bool loop, float pan, float volume) = 0;
   virtual void stopEffect(int id) = 0;
   virtual void stopAllEffects() = 0;
+  /// Effects only: the music has its own pause and resume.
   virtual void pauseAll() = 0;
   virtual void resumeAll() = 0;
   virtual void preloadEffect(const std::string& fullPath) = 0;

@@ -153,3 +153,28 @@ TEST_F(MixerAudioDeviceTest, MusicLoopsPausesResumesAndStops)
   EXPECT_FALSE(device_->isMusicPlaying());
   EXPECT_EQ(device_->playEffect(dir_.file("beep.wav"), false, 0, 1), -1);
 }
+
+// The pause screen pauses the effects and keeps its music; going to the background pauses the music with a
+// call of its own. pauseAll and resumeAll must therefore leave the music's state alone in both directions.
+TEST_F(MixerAudioDeviceTest, PauseAllConcernsTheEffectsOnly)
+{
+  const int effect = device_->playEffect(dir_.file("beep.wav"), true, 0, 1);
+  ASSERT_GT(effect, 0);
+  device_->playMusic(dir_.file("beep.wav"), true);
+  ASSERT_TRUE(device_->isMusicPlaying());
+
+  device_->pauseAll();
+  EXPECT_TRUE(device_->isMusicPlaying()) << "the music goes on under a paused game";
+  device_->resumeAll();
+  EXPECT_TRUE(device_->isMusicPlaying());
+
+  device_->pauseAll();
+  device_->pauseMusic();
+  EXPECT_FALSE(device_->isMusicPlaying());
+  device_->resumeAll();
+  EXPECT_FALSE(device_->isMusicPlaying()) << "only resumeMusic brings the music back";
+  EXPECT_TRUE(device_->isEffectPlaying(effect));
+  device_->resumeMusic();
+  EXPECT_TRUE(device_->isMusicPlaying());
+  device_->stopMusic();
+}

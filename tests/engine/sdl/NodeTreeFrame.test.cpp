@@ -4,6 +4,7 @@
 #include "engine/core/ClippingNode.h"
 #include "engine/core/Director.h"
 #include "engine/core/Label.h"
+#include "engine/core/RenderTargetNode.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/Texture.h"
 #include "engine/sdl/SdlBackend.h"
@@ -124,4 +125,18 @@ TEST_F(NodeTreeFrameTest, SpritesOfOneTextureGoOutAsOneCallAndClippingCutsThem)
       EXPECT_EQ(eng::Director::getInstance().getRenderer().getStats().quads, 10) << c.what;
     }
   }
+}
+
+// A render-target node frees its target through the device when it goes, like any texture.
+TEST_F(NodeTreeFrameTest, RenderTargetNodeFreesItsTargetWhenItGoes)
+{
+  eng::sdl::SdlRenderDevice* device = backend_->renderDevice();
+  const std::size_t before = device->textureCount();
+  {
+    auto target = eng::RenderTargetNode::create({50, 40}, 1);
+    auto content = eng::Scene::create();
+    ASSERT_TRUE(target->capture(content.get(), {0, 0, 0, 0}, true));
+    EXPECT_EQ(device->textureCount(), before + 1);
+  }
+  EXPECT_EQ(device->textureCount(), before);
 }

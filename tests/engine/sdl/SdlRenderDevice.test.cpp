@@ -227,3 +227,33 @@ TEST_F(SdlRenderDeviceTest, OneCallDrawsManyQuadsAndIndexlessListsWork)
   EXPECT_EQ(device_->frameStats().drawCalls, 2);
   EXPECT_EQ(device_->frameStats().quads, 8);
 }
+
+// A Texture owns render-target handles as well as picture handles and gives both back through
+// destroyTexture: a target must be freed like any texture, whether or not it is the current one.
+TEST_F(SdlRenderDeviceTest, DestroyTextureFreesRenderTargets)
+{
+  const std::size_t before = device_->textureCount();
+  const eng::TextureHandle idle = device_->createRenderTarget(8, 8);
+  const eng::TextureHandle current = device_->createRenderTarget(8, 8);
+  ASSERT_NE(idle, 0u);
+  ASSERT_NE(current, 0u);
+  EXPECT_EQ(device_->textureCount(), before + 2);
+
+  device_->destroyTexture(idle);
+  EXPECT_EQ(device_->textureCount(), before + 1);
+
+  device_->setRenderTarget(current);
+  EXPECT_EQ(device_->outputSize(), eng::Size(8, 8));
+  device_->destroyTexture(current);
+  EXPECT_EQ(device_->textureCount(), before);
+  EXPECT_EQ(device_->outputSize(), eng::Size(64, 48)) << "drawing goes back to the screen";
+  device_->clear({7, 7, 7, 255});
+  EXPECT_EQ(str(pixel(frame(), 60, 40)), str({7, 7, 7, 255}));
+
+  LogCapture log;
+  device_->setRenderTarget(current); // freed: refused, the screen stays
+  EXPECT_EQ(device_->outputSize(), eng::Size(64, 48));
+  EXPECT_EQ(log.lines().size(), 1u);
+  device_->destroyTexture(current); // twice: nothing happens
+  EXPECT_EQ(device_->textureCount(), before);
+}
