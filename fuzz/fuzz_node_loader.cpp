@@ -1,7 +1,9 @@
 // @file Fuzzes the node loader on arbitrary XML: build the node, run its lists, never crash or leak.
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Node.h"
 #include "engine/core/Log.h"
+#include "foundation/LogOnce.h"
 #include "framework/NodeExt.h"
 #include "framework/xmlLoader.h"
 
@@ -27,12 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!doc.load_buffer(data, size))
     return 0;
   auto node = xmlLoader::load_node(doc.first_child());
+  // On a running scene, so that its actions, timers and enter handlers run as they do in the game.
+  auto& director = eng::Director::getInstance();
+  if (!director.getRunningScene()) {
+    director.runWithScene(eng::Scene::create());
+    director.applyPendingScenes();
+  }
+  eng::IntrusivePtr<eng::Scene> scene(director.getRunningScene());
+  if (node && scene && !node->getParent())
+    scene->addChild(node);
   if (auto* ext = toNodeExt(node.get())) {
     for (const char* list : {"appearance", "disappearance", "open", "close"})
       ext->runEvent(list);
   }
   if (node)
     for (int i = 0; i < 3; ++i)
-      eng::Director::getInstance().step(1.0f / 60.0f);
+      director.step(1.0f / 60.0f);
+  if (scene)
+    scene->removeAllChildren();
+  // log_once remembers every message it has shown: without this its memory would grow with each input.
+  log_once_clear();
   return 0;
 }

@@ -44,7 +44,16 @@ for target in "$build"/fuzz/fuzz_*; do
   fuzz_action_text) seed_values "$corpus" '\[' ;;
   fuzz_param_collection) seed_values "$corpus" ':' ;;
   fuzz_point) seed_values "$corpus" '[0-9]x-?[0-9]|^(frame|right|top|righttop|halfbottom|halftop|lefthalf|righthalf):' ;;
-  fuzz_strech) seed_values "$corpus" ':(min|max|x|y|xy)' ;;
+  fuzz_strech)
+    seed_values "$corpus" ':(min|max|x|y|xy)'
+    # The shipped descriptions may use no stretch rule at all: start from the forms the reader knows.
+    i=0
+    for rule in '100x50:min' 'frame:1x0.5:max[max:2]' '200x100:xy[maxx:1.5,maxu:2,minx:0.5,miny:0.25]' \
+      'right:-10x20:x[min:1]' '64x64:y[' '10x10:none]['; do
+      i=$((i + 1))
+      printf '%s' "$rule" >"$corpus/builtin$i"
+    done
+    ;;
   fuzz_node_loader) seed_files "$corpus" ;;
   *) mkdir -p "$corpus" ;;
   esac

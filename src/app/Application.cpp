@@ -1,10 +1,13 @@
 // @file The application object: command line, backend, start-up sequence and the frame loop.
 #include "app/Application.h"
 
+#include "app/BattleSession.h"
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DemoScene.h"
 #include "app/Registration.h"
 #include "app/StartUp.h"
+#include "campaign/CampaignScenes.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -137,6 +140,8 @@ int runApplication(int argc, char** argv)
     return parsed.exitCode;
   }
   const CommandLine& o = parsed.options;
+  if (o.checkContent)
+    return runContentCheck(o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources, o.overlays, stdout);
 
   eng::sdl::BackendOptions backendOptions;
   backendOptions.kind = backendKind(o.video);
@@ -189,8 +194,22 @@ int runApplication(int argc, char** argv)
     LayerExt::setUrlOpener([](const std::string& address) { DesktopPlatform::openAddress(address); });
     AdsPlugin::shared().configure();
   };
-  hooks.runSplash = [] { return false; };
-  hooks.runMainMenu = [] { eng::Director::getInstance().runWithScene(createDemoScene()); };
+  // A battle from the command line replaces the first screen; otherwise the campaign starts.
+  std::unique_ptr<BattleSession> session;
+  std::string sessionError;
+  const auto runFirstScene = [&] {
+    if (o.battle) {
+      session = BattleSession::start(o, sessionError);
+      return;
+    }
+    auto first = createFirstScene();
+    eng::Director::getInstance().runWithScene(first ? first : createDemoScene());
+  };
+  hooks.runSplash = [&] {
+    runFirstScene();
+    return true;
+  };
+  hooks.runMainMenu = runFirstScene;
 
   director.setOnEnterBackground([] { StartUp::applicationDidEnterBackground(); });
   director.setOnEnterForeground([] { StartUp::applicationWillEnterForeground(); });
@@ -200,12 +219,6 @@ int runApplication(int argc, char** argv)
     UserData::shared().save();
   });
 
-  if (o.battle) {
-    std::fprintf(stderr, "brassguard: --battle is not available yet\n");
-    backend->shutdown();
-    return 2;
-  }
-
   const StartResult started = StartUp::applicationDidFinishLaunching(start);
   if (!started.ok) {
     std::fprintf(stderr, "brassguard: %s\n", started.error.c_str());
@@ -213,9 +226,26 @@ int runApplication(int argc, char** argv)
     return 1;
   }
 
+  if (o.battle && !session) {
+    std::fprintf(stderr, "brassguard: %s\n", sessionError.c_str());
+    backend->shutdown();
+    return 1;
+  }
+
   FrameLoop loop(o, *backend);
+  if (session)
+    loop.afterFrame = [&](long frames, double gameSeconds) {
+      session->onFrame(frames, gameSeconds);
+      return session->finished();
+    };
   loop.run();
+  int status = 0;
+  if (session && !o.report.empty() && !session->writeReport(loop.frames())) {
+    std::fprintf(stderr, "brassguard: could not write the report to %s\n", o.report.c_str());
+    status = 1;
+  }
+  session.reset();
   UserData::shared().save();
   backend->shutdown();
-  return 0;
+  return status;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 bool strToBool(const std::string& text)
 {
@@ -54,15 +55,6 @@ eng::Vec2 plainPoint(const std::string& text)
   return {strToFloat(text.substr(0, x)), strToFloat(text.substr(x + 1))};
 }
 
-bool startsWith(const std::string& text, const char* prefix, std::string& rest)
-{
-  const size_t n = std::strlen(prefix);
-  if (text.compare(0, n, prefix) != 0)
-    return false;
-  rest = text.substr(n);
-  return true;
-}
-
 // Reads up to two hex digits at `offset`; anything that is not a hex digit ends the number.
 std::uint8_t hexPair(const std::string& text, size_t offset, std::uint8_t missing)
 {
@@ -89,42 +81,44 @@ std::uint8_t hexPair(const std::string& text, size_t offset, std::uint8_t missin
 
 eng::Vec2 strToPoint(const std::string& text)
 {
+  // Prefixes nest ("frame:right:1x2"). They are read in one pass and applied innermost first, as a
+  // recursive reading would, but without copying the rest of the text for each one: a long chain of
+  // prefixes in a description would otherwise cost memory and time quadratic in its length.
+  enum Prefix { kFrame, kRight, kTop, kRightTop, kHalfBottom, kHalfTop, kLeftHalf, kRightHalf };
+  static const char* const kNames[] = {"frame:",   "right:",  "top:",      "righttop:",
+                                       "halfbottom:", "halftop:", "lefthalf:", "righthalf:"};
+  std::vector<Prefix> prefixes;
+  size_t offset = 0;
+  for (bool found = true; found;) {
+    found = false;
+    for (int i = 0; i < 8; ++i) {
+      const size_t n = std::strlen(kNames[i]);
+      if (text.compare(offset, n, kNames[i]) == 0) {
+        prefixes.push_back(static_cast<Prefix>(i));
+        offset += n;
+        found = true;
+        break;
+      }
+    }
+  }
+  eng::Vec2 p = plainPoint(offset == 0 ? text : text.substr(offset));
+  if (prefixes.empty())
+    return p;
   const eng::Size d = getDesignSize();
   const float W = d.width, H = d.height;
-  std::string rest;
-  if (startsWith(text, "frame:", rest)) {
-    const auto p = strToPoint(rest);
-    return {p.x * W, p.y * H};
+  for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
+    switch (*it) {
+    case kFrame: p = {p.x * W, p.y * H}; break;
+    case kRight: p = {W + p.x, p.y}; break;
+    case kTop: p = {p.x, H + p.y}; break;
+    case kRightTop: p = {W + p.x, H + p.y}; break;
+    case kHalfBottom: p = {W / 2 + p.x, p.y}; break;
+    case kHalfTop: p = {W / 2 + p.x, H + p.y}; break;
+    case kLeftHalf: p = {p.x, H / 2 + p.y}; break;
+    case kRightHalf: p = {W + p.x, H / 2 + p.y}; break;
+    }
   }
-  if (startsWith(text, "right:", rest)) {
-    const auto p = strToPoint(rest);
-    return {W + p.x, p.y};
-  }
-  if (startsWith(text, "top:", rest)) {
-    const auto p = strToPoint(rest);
-    return {p.x, H + p.y};
-  }
-  if (startsWith(text, "righttop:", rest)) {
-    const auto p = strToPoint(rest);
-    return {W + p.x, H + p.y};
-  }
-  if (startsWith(text, "halfbottom:", rest)) {
-    const auto p = strToPoint(rest);
-    return {W / 2 + p.x, p.y};
-  }
-  if (startsWith(text, "halftop:", rest)) {
-    const auto p = strToPoint(rest);
-    return {W / 2 + p.x, H + p.y};
-  }
-  if (startsWith(text, "lefthalf:", rest)) {
-    const auto p = strToPoint(rest);
-    return {p.x, H / 2 + p.y};
-  }
-  if (startsWith(text, "righthalf:", rest)) {
-    const auto p = strToPoint(rest);
-    return {W + p.x, H / 2 + p.y};
-  }
-  return plainPoint(text);
+  return p;
 }
 
 eng::Size strToSize(const std::string& text)

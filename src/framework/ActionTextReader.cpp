@@ -1,6 +1,8 @@
 // @file The action-text grammar.
 #include "framework/ActionTextReader.h"
 
+#include "foundation/LogOnce.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -165,10 +167,12 @@ FrameList parseFrames(const std::string& description,
                         std::clamp(std::strtol(b.c_str(), nullptr, 10), -100000L, 100000L));
   }
   width = std::min<std::size_t>(width, 16);
-  // Bounds for hostile descriptions: frames kept, and names tried in all.
+  // Bounds for hostile descriptions: frames kept, names tried in all, and the bytes of those names (a
+  // long folder times many indexes would otherwise take hundreds of megabytes).
   constexpr std::size_t kMaxFrames = 4096;
   constexpr std::size_t kMaxTries = 65536;
-  std::size_t tries = 0;
+  constexpr std::size_t kMaxNameBytes = std::size_t(4) << 20;
+  std::size_t tries = 0, nameBytes = 0;
   for (const auto& [from, to] : ranges) {
     const long step = from <= to ? 1 : -1;
     for (long k = from; tries < kMaxTries && result.names.size() < kMaxFrames; k += step) {
@@ -179,6 +183,13 @@ FrameList parseFrames(const std::string& description,
         digits.insert(0, width - digits.size() - sign, '0');
       if (k < 0)
         digits.insert(0, 1, '-');
+      nameBytes += folder.size() + base.size() + digits.size() + ext.size();
+      if (nameBytes > kMaxNameBytes) {
+        log_once("Animate: the frame names of [indexes:%s] pass %zu bytes; the list is cut there",
+                 file.c_str(), kMaxNameBytes);
+        result.complete = false;
+        return result;
+      }
       const std::string name = folder + base + digits + ext;
       if (!frameExists || frameExists(name))
         result.names.push_back(name);

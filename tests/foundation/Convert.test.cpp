@@ -83,6 +83,9 @@ TEST_F(DesignSized, PointsWithDesignRelativePrefixes)
       {"lefthalf:4x0", {4, 384}},
       {"righthalf:-4x2", {1020, 386}},
       {"right:top:-1x-2", {1023, 766}}, // prefixes nest
+      {"top:right:frame:0.5x0.5", {1536, 1152}}, // the innermost applies first
+      {"frame:frame:1x1", {1024 * 1024, 768 * 768}},
+      {"righttop:righthalf:0x0", {2048, 1152}},
       {"5xright:1", {5, 0}},            // only at the very start
   };
   for (const auto& c : cases) {
@@ -95,6 +98,24 @@ TEST_F(DesignSized, PointsWithDesignRelativePrefixes)
   EXPECT_EQ(strTo<eng::Rect>("10x20,30x40"), eng::Rect(10, 20, 30, 40));
   EXPECT_EQ(strTo<eng::Rect>("10x20"), eng::Rect(10, 20, 0, 0));
   EXPECT_EQ(toStr(eng::Rect(1, 2, 3, 4)), "1.00x2.00,3.00x4.00");
+}
+
+// Each prefix once copied the rest of the text and read it again: a description with a long run of
+// prefixes took memory and time quadratic in its length (the point fuzzer found 65 KB taking 780 MB).
+// 40,000 prefixes would need about 5 GB that way; read in one pass they are immediate.
+TEST_F(DesignSized, LongPrefixChainsReadInOnePass)
+{
+  const int n = 40000;
+  std::string right, frames;
+  for (int i = 0; i < n; ++i) {
+    right += "right:";
+    frames += "frame:";
+  }
+  const eng::Vec2 p = strTo<eng::Vec2>(right + "0x4");
+  EXPECT_FLOAT_EQ(p.x, 1024.f * n);
+  EXPECT_FLOAT_EQ(p.y, 4);
+  EXPECT_EQ(strTo<eng::Vec2>(frames + "0x0"), eng::Vec2(0, 0));
+  EXPECT_EQ(strTo<eng::Size>(right + "0x1"), eng::Size(1024.f * n, 1));
 }
 
 TEST(Convert, ColoursAndBlendModes)

@@ -249,6 +249,39 @@ TEST_F(ActionTextReaderTest, IndexedFramesArePaddedToTheWidestIndex)
   EXPECT_FALSE(some.complete);
 }
 
+// A long folder repeated over many indexes once took hundreds of megabytes for one description (found by
+// the action-text fuzzer): the names are cut at a byte budget, the list says that it is short, and the cut
+// is logged. Ordinary lists stay whole.
+TEST_F(ActionTextReaderTest, IndexedFrameNamesStopAtAByteBudget)
+{
+  auto all = [](const std::string&) { return true; };
+  struct Case {
+    std::string folder;
+    const char* range;
+    bool complete;
+  };
+  const Case cases[] = {
+      {std::string(60000, 'f'), "1:100000", false},
+      {std::string(5000, 'f'), "1:4000", false},
+      {"units/", "1:4000", true},
+      {std::string(500, 'f'), "1:100", true},
+  };
+  for (const auto& c : cases) {
+    _log.clear();
+    log_once_clear();
+    const auto list = actiontext::parseFrames("[folder:" + c.folder + ",indexes:w.png," + c.range + "]", all);
+    std::size_t bytes = 0;
+    for (const auto& name : list.names)
+      bytes += name.size();
+    EXPECT_LE(bytes, std::size_t(4) << 20) << c.range;
+    EXPECT_EQ(list.complete, c.complete) << c.folder.size() << " " << c.range;
+    EXPECT_EQ(logged("the list is cut there"), !c.complete) << c.range;
+    if (c.complete) {
+      EXPECT_FALSE(list.names.empty());
+    }
+  }
+}
+
 TEST_F(ActionTextReaderTest, AnimateUsesItsOwnDurationEvenWhenCached)
 {
   const std::string frames = "[frames:images/button.png,images/bar.png]";

@@ -350,6 +350,9 @@ private:
         advance(1);
         break;
       }
+      // A '/' that does not close the tag would otherwise stop the attribute scan on the same spot forever.
+      if (s_[pos_] == '/')
+        return fail("unexpected '/' in <" + el.name + ">");
       while (!eof() && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/')
         advance(1);
       if (!eof() && s_[pos_] == '=') {

@@ -5,6 +5,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -32,6 +33,9 @@ struct TextureCache::Impl {
   std::condition_variable finished;
   std::deque<std::shared_ptr<Request>> queue;     // waiting for the worker
   std::vector<std::shared_ptr<Request>> requests; // every unfinished request, in order
+  // Finished requests whose callbacks are being delivered: a callback may cancel a later one of the batch
+  // (its owner destroyed by the earlier callback), so cancelAsync must still find them.
+  std::vector<std::shared_ptr<Request>> delivering;
   bool workerStarted = false;
   bool busy = false;
   AsyncId nextId = 1;
@@ -167,11 +171,12 @@ TextureCache::AsyncId TextureCache::addImageAsync(const std::string& fileName, A
 void TextureCache::cancelAsync(AsyncId id)
 {
   std::lock_guard lock(impl_->mutex);
-  for (auto& r : impl_->requests)
-    if (r->id == id) {
-      r->cancelled = true;
-      r->callback = nullptr;
-    }
+  for (auto* list : {&impl_->requests, &impl_->delivering})
+    for (auto& r : *list)
+      if (r->id == id) {
+        r->cancelled = true;
+        r->callback = nullptr;
+      }
 }
 
 void TextureCache::processAsyncCompletions()
@@ -186,7 +191,23 @@ void TextureCache::processAsyncCompletions()
     while (n < all.size() && all[n]->done)
       ready.push_back(all[n++]);
     all.erase(all.begin(), all.begin() + static_cast<long>(n));
+    impl_->delivering.insert(impl_->delivering.end(), ready.begin(), ready.end());
   }
+  // Whatever a callback does (it may even deliver again), this batch leaves the delivering list at the end.
+  struct Delivered {
+    Impl& impl;
+    const std::vector<std::shared_ptr<Impl::Request>>& batch;
+    ~Delivered()
+    {
+      std::lock_guard lock(impl.mutex);
+      auto& list = impl.delivering;
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [this](const auto& r) {
+                                  return std::find(batch.begin(), batch.end(), r) != batch.end();
+                                }),
+                 list.end());
+    }
+  } delivered{*impl_, ready};
   for (auto& r : ready) {
     AsyncCallback callback;
     {

@@ -60,3 +60,22 @@ void releaseSdl(std::uint32_t subsystems)
 }
 
 } // namespace eng::sdl
+
+#if defined(__SANITIZE_THREAD__)
+#define BG_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BG_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef BG_THREAD_SANITIZER
+// SDL2 is not built with ThreadSanitizer, so its spinlocks are invisible to it. Pictures decoded on worker
+// threads share SDL's reference-counted pixel-format cache: a format made on one worker and freed on another
+// after SDL's own locking is reported as a race inside SDL. Reports whose stacks run through SDL are
+// therefore left out; races in our code between our own frames are still reported.
+extern "C" const char* __tsan_default_suppressions()
+{
+  return "race:libSDL2-2.0.so\n";
+}
+#endif

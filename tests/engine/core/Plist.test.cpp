@@ -59,6 +59,9 @@ TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
       {"<plist><dict><string>x</string></dict></plist>", "expected <key>"},
       {"<plist><dict><key>k</key><blob/></dict></plist>", "found <blob>"},
       {"", "expected an element"},
+      // A stray '/' inside a tag used to hang the reader.
+      {"<plist><a/b/></plist>", "unexpected '/' in <a>"},
+      {"<plist><dict><key>k</key><fal/e/></dict></plist>", "unexpected '/' in <fal>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);

@@ -137,6 +137,31 @@ TEST_F(TextureCacheTest, AsynchronousLoadsDecodeOnAWorkerAndCompleteOnTheMainThr
   EXPECT_EQ(done.back(), "again:4");
 }
 
+// Completions are delivered in batches. An earlier callback may destroy the owner of a later request of the
+// same batch (a loader that finishes replaces the screen), and that owner cancels in its destructor: the
+// cancel must still reach the later request, whose callback would otherwise run on a destroyed object.
+TEST_F(TextureCacheTest, ACallbackCanCancelALaterRequestOfTheSameBatch)
+{
+  auto& cache = TextureCache::getInstance();
+  // Cached pictures and missing files complete at once, so the three requests form one batch.
+  ASSERT_TRUE(cache.addImage("a.png") && cache.addImage("b.png"));
+  std::vector<std::string> done;
+  TextureCache::AsyncId second = 0, third = 0;
+  cache.addImageAsync("a.png", [&](Texture*) {
+    done.push_back("first");
+    cache.cancelAsync(second);
+  });
+  second = cache.addImageAsync("b.png", [&](Texture*) { done.push_back("second"); });
+  third = cache.addImageAsync("missing.png", [&](Texture*) { done.push_back("third"); });
+  ASSERT_EQ(cache.pendingAsyncCount(), 3u);
+  cache.processAsyncCompletions();
+  EXPECT_EQ(done, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(cache.pendingAsyncCount(), 0u);
+  cache.cancelAsync(third); // delivered already: nothing to find, nothing happens
+  cache.processAsyncCompletions();
+  EXPECT_EQ(done.size(), 2u);
+}
+
 TEST_F(TextureCacheTest, TrueTypeLabelsRenderOnceAndAgainOnlyWhenSomethingChanges)
 {
   auto raster = std::make_shared<CountingRasterizer>();

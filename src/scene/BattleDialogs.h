@@ -1,0 +1,59 @@
+// @file BattleDialogs: the pause window and the result windows of a battle.
+#pragma once
+
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Menu.h"
+#include "framework/LayerExt.h"
+#include "framework/mlMenuItem.h"
+
+#include <string>
+
+/// The common frame: a panel, a title, a row of buttons. The first button pressed disables them all,
+/// so a double tap cannot resume and restart at once.
+class BattleDialog : public LayerExt {
+public:
+  bool init() override;
+  MenuCallback get_callback_by_description(const std::string& name) override;
+  eng::Menu* getButtons() const { return _buttons.get(); }
+  bool isDone() const { return _done; }
+
+  ~BattleDialog() override;
+  virtual void resumeGame();
+  virtual void restartGame();
+  virtual void quitGame();
+  /// The back key: the same as the window's own way out (resume on pause, leave on a result).
+  virtual void onBackKey() { quitGame(); }
+
+protected:
+  void setTitle(const std::string& text);
+  void addButton(const std::string& name, const std::string& caption, const std::string& callback);
+  /// Closes this window and leaves its scene on top.
+  void closeSelf();
+
+  eng::IntrusivePtr<eng::Node> _panel;
+  eng::IntrusivePtr<eng::Menu> _buttons;
+  bool _done = false;
+  eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
+};
+
+class GamePauseLayer : public BattleDialog {
+public:
+  static eng::IntrusivePtr<GamePauseLayer> create(const std::string& description = "ini/gamescene/pause.xml");
+  bool initPause(const std::string& description);
+  void onEnter() override;
+  void resumeGame() override;
+  void onBackKey() override { resumeGame(); }
+};
+
+/// The result window of a battle: stars, lives and gold on a victory, the defeat otherwise.
+class VictoryMenu : public BattleDialog {
+public:
+  static eng::IntrusivePtr<VictoryMenu> create(bool victory, int gold, int stars);
+  bool initResult(bool victory, int gold, int stars);
+  bool isVictory() const { return _victory; }
+  int getStars() const { return _stars; }
+
+private:
+  bool _victory = false;
+  int _stars = 0;
+};

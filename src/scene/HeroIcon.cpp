@@ -1,0 +1,81 @@
+// @file HeroIcon: portrait button of a hero with its health bar.
+#include "scene/HeroIcon.h"
+
+#include "battle/Hero.h"
+#include "battle/MachineUnit.h"
+#include "scene/HudCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+HeroIcon::~HeroIcon()
+{
+  if (_hero)
+    _hero->removeHealthListener(reinterpret_cast<std::uintptr_t>(this));
+}
+
+eng::IntrusivePtr<HeroIcon> HeroIcon::create(const std::string& heroName, const MenuCallback& callback)
+{
+  auto icon = eng::make<HeroIcon>();
+  if (!icon->initIcon(heroName, callback))
+    return nullptr;
+  return icon;
+}
+
+bool HeroIcon::initIcon(const std::string& heroName, const MenuCallback& callback)
+{
+  const std::string f = hud::folder();
+  _normal = f + heroName + "_2.png";
+  _selected = f + heroName + "_3.png";
+  if (!mlMenuItem::init(_normal, _normal, f + heroName + "_1.png", "", "", callback))
+    return false;
+  auto back = hud::sprite(f + "hero_progressbar2.png");
+  auto holder = eng::Node::create();
+  holder->setName("timer_holder");
+  holder->addChild(back);
+  _timer = eng::ProgressTimer::create(hud::sprite(f + "hero_progressbar1.png"));
+  if (_timer) {
+    _timer->setType(eng::ProgressTimer::Type::Bar);
+    _timer->setMidpoint({0, 0.5f});
+    _timer->setBarChangeRate({1, 0});
+    _timer->setPercentage(100);
+    _timer->setName("timer");
+    holder->addChild(_timer, 1);
+  }
+  holder->setPosition({getContentSize().width / 2, -0.7f * back->getContentSize().height});
+  addChild(holder, 5);
+  return true;
+}
+
+void HeroIcon::setHero(Hero* hero)
+{
+  if (_hero)
+    _hero->removeHealthListener(reinterpret_cast<std::uintptr_t>(this));
+  _hero = hero;
+  if (hero)
+    hero->addHealthListener(reinterpret_cast<std::uintptr_t>(this),
+                            [this](float current, float maximum) { listenHeroHealth(current, maximum); });
+}
+
+float HeroIcon::healthPercent(float current, float maximum)
+{
+  if (!(maximum > 0) || !std::isfinite(current))
+    return 0;
+  return std::clamp(current / maximum * 100.f, 0.f, 100.f);
+}
+
+void HeroIcon::listenHeroHealth(float current, float maximum)
+{
+  if (_timer)
+    _timer->setPercentage(healthPercent(current, maximum));
+  const bool alive = _hero && _hero->current_state_id() != MachineUnit::state_death;
+  setEnabled(alive);
+  setOpacity(alive ? 255 : 128);
+}
+
+void HeroIcon::showCancel(bool on)
+{
+  if (_hero)
+    _hero->runEvent(on ? "onselect" : "ondeselect");
+  setImageNormal(on ? _selected : _normal);
+}

@@ -1,0 +1,431 @@
+// @file ShootsEffects: hit visuals.
+#include "scene/ShootsEffects.h"
+
+#include "battle/Unit.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Animation.h"
+#include "engine/core/Easing.h"
+#include "foundation/Animations.h"
+#include "foundation/Config.h"
+#include "foundation/Convert.h"
+#include "foundation/Geometry.h"
+#include "foundation/ImageManager.h"
+#include "foundation/ParamCollection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+/// The looks draw from their own generator: what the screen shows must not change the battle's own
+/// random sequence, or a battle would play differently with and without its pictures.
+float uniform(float lo, float hi)
+{
+  static std::minstd_rand generator(1);
+  return std::uniform_real_distribution<float>(lo, hi)(generator);
+}
+
+/// Frames by their bare names: the atlases also answer without their "atlas::" prefix.
+eng::IntrusivePtr<eng::Action> frames(const std::string& prefix, int from, int to, float duration,
+                                      bool forever)
+{
+  // Frame numbers are written with four digits ("splash1_0001.png").
+  std::vector<std::string> names;
+  for (int n = from; n <= to; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    names.push_back(prefix + number + ".png");
+  }
+  auto animation = createAnimation(names, duration);
+  if (!animation)
+    return nullptr;
+  auto animate = eng::Animate::create(animation);
+  if (forever)
+    return eng::RepeatForever::create(animate);
+  return eng::Sequence::createWith(animate, eng::RemoveSelf::create());
+}
+
+eng::Vec2 pointParam(const Unit* unit, const std::string& key)
+{
+  const std::string text = unit->getParamCollection().get(key, "");
+  return text.empty() ? eng::Vec2{} : strToPoint(text);
+}
+
+float floatParam(const Unit* unit, const std::string& key, float def)
+{
+  const std::string text = unit->getParamCollection().get(key, "");
+  return text.empty() ? def : strToFloat(text);
+}
+
+bool alive(const Unit* unit)
+{
+  return unit && unit->isRunning() && unit->getParent() && unit->getCurrentHealth() > 0;
+}
+
+} // namespace
+
+// --- electric, fire, freezing -----------------------------------------------------------------------
+
+std::set<Unit*>& ShootsEffectsElectro::units()
+{
+  static std::set<Unit*> registry;
+  return registry;
+}
+
+ShootsEffectsElectro::~ShootsEffectsElectro() = default;
+
+eng::IntrusivePtr<ShootsEffectsElectro> ShootsEffectsElectro::create(Unit* target, const eng::Vec2& offset,
+                                                                     Size size, float scale)
+{
+  if (!target || units().count(target))
+    return nullptr;
+  auto e = eng::make<ShootsEffectsElectro>();
+  if (!e->init(target, offset, size, scale))
+    return nullptr;
+  units().insert(target);
+  return e;
+}
+
+bool ShootsEffectsElectro::init(Unit* target, const eng::Vec2& offset, Size size, float scale)
+{
+  if (!target)
+    return false;
+  _target = target;
+  _offset = offset;
+  setPosition(target->getPosition() + offset);
+  if (checkClean() || !initWithAnimation(size))
+    return false;
+  setLocalZOrder(9999);
+  setScale(scale);
+  return true;
+}
+
+bool ShootsEffectsElectro::initWithAnimation(Size size)
+{
+  auto a = frames(std::string("electro_") + (size == tank ? "tank" : "man") + "_", 1, 4, 0.1f, true);
+  if (!a)
+    return false;
+  runAction(a);
+  return true;
+}
+
+bool ShootsEffectsElectro::checkClean() const
+{
+  if (!_target || !_target->getParent() || _target->getCurrentHealth() <= 0)
+    return true;
+  const mlEffect& e = _target->getEffect();
+  return e.electroResist > 1.01f || e.electroTotal <= 0.001f;
+}
+
+void ShootsEffectsElectro::onEnter()
+{
+  eng::Sprite::onEnter();
+  scheduleUpdate();
+}
+
+void ShootsEffectsElectro::onExit()
+{
+  // The registry entry goes with the node's removal, not with its later destruction.
+  eng::Sprite::onExit();
+  if (!getParent() || checkClean())
+    unregister();
+}
+
+void ShootsEffectsElectro::unregister()
+{
+  units().erase(_target.get());
+}
+
+void ShootsEffectsElectro::update(float)
+{
+  if (checkClean()) {
+    unregister();
+    eng::IntrusivePtr<ShootsEffectsElectro> keep(this);
+    removeFromParent();
+    return;
+  }
+  setPosition(_target->getPosition() + _offset);
+}
+
+std::set<Unit*>& ShootsEffectsFire::units()
+{
+  static std::set<Unit*> registry;
+  return registry;
+}
+
+ShootsEffectsFire::~ShootsEffectsFire() = default;
+
+eng::IntrusivePtr<ShootsEffectsFire> ShootsEffectsFire::create(Unit* target, const eng::Vec2& offset,
+                                                               float scale)
+{
+  if (!target || units().count(target))
+    return nullptr;
+  auto e = eng::make<ShootsEffectsFire>();
+  if (!e->init(target, offset, man, scale))
+    return nullptr;
+  units().insert(target);
+  return e;
+}
+
+bool ShootsEffectsFire::initWithAnimation(Size)
+{
+  auto a = frames("fire2_", 1, 10, 0.5f, true);
+  if (!a)
+    return false;
+  setAnchorPoint({0.5f, 0});
+  runAction(a);
+  return true;
+}
+
+bool ShootsEffectsFire::checkClean() const
+{
+  if (!_target || !_target->getParent() || _target->getCurrentHealth() <= 0)
+    return true;
+  const mlEffect& e = _target->getEffect();
+  return e.fireResist > 1.01f || e.fireTotal <= 0.001f;
+}
+
+void ShootsEffectsFire::unregister()
+{
+  units().erase(_target.get());
+}
+
+void ShootsEffectsFire::update(float dt)
+{
+  if (_target)
+    setLocalZOrder(_target->getLocalZOrder() - 2);
+  ShootsEffectsElectro::update(dt);
+}
+
+ShootsEffectsFreezing::~ShootsEffectsFreezing()
+{
+  restoreSkin();
+}
+
+eng::IntrusivePtr<ShootsEffectsFreezing> ShootsEffectsFreezing::create(Unit* target, const eng::Vec2& offset,
+                                                                       float scale, int z, bool hideUnit,
+                                                                       const eng::Vec2& center)
+{
+  auto e = eng::make<ShootsEffectsFreezing>();
+  e->_zOffset = z;
+  e->_hideUnit = hideUnit;
+  e->setAnchorPoint(center);
+  if (!e->init(target, offset, man, scale))
+    return nullptr;
+  if (hideUnit)
+    if (eng::Node* skin = target->getChildByName("skin"))
+      skin->setVisible(false);
+  if (eng::Node* ice = target->getChildByName("freezing_skin"))
+    ice->setVisible(true);
+  return e;
+}
+
+bool ShootsEffectsFreezing::initWithAnimation(Size)
+{
+  auto texture = ImageManager::shared().texture("images/effects/ice_block.png");
+  if (!texture)
+    return false;
+  setTexture(texture);
+  return true;
+}
+
+bool ShootsEffectsFreezing::checkClean() const
+{
+  if (!_target || !_target->getParent() || _target->getCurrentHealth() <= 0)
+    return true;
+  const mlEffect& e = _target->getEffect();
+  return e.velocityRate < 0.001f || e.velocityMoveTimeLeft <= 0.001f;
+}
+
+void ShootsEffectsFreezing::unregister()
+{
+  restoreSkin();
+}
+
+void ShootsEffectsFreezing::restoreSkin()
+{
+  if (_restored || !_target)
+    return;
+  _restored = true;
+  if (eng::Node* ice = _target->getChildByName("freezing_skin"))
+    ice->setVisible(false);
+  if (_hideUnit)
+    if (eng::Node* skin = _target->getChildByName("skin"))
+      skin->setVisible(true);
+}
+
+void ShootsEffectsFreezing::update(float dt)
+{
+  if (_target)
+    setLocalZOrder(_target->getLocalZOrder() + _zOffset);
+  ShootsEffectsElectro::update(dt);
+}
+
+// --- one-shot effects -------------------------------------------------------------------------------
+
+namespace {
+
+eng::IntrusivePtr<eng::Node> splash(const eng::Vec2& at)
+{
+  const float iso = Config::shared().get<float>("isometricValue", 1.f);
+  auto s = eng::Sprite::create();
+  s->setPosition({at.x + uniform(-1, 1) * 25, at.y + uniform(-1, 1) * 12 / (iso > 0 ? iso : 1)});
+  auto a = frames("splash1_", 1, 11, 0.5f, false);
+  if (!a)
+    return nullptr;
+  s->runAction(a);
+  return s;
+}
+
+eng::IntrusivePtr<eng::Node> laser(Unit* attacker, Unit* target, const ParamCollection& pc)
+{
+  const unsigned angle = attacker->getMover().getCurrentAngle();
+  const int i = angle == 135 ? 1 : angle == 225 ? 2 : angle == 315 ? 3 : 0;
+  const std::string offsetText = pc.get("position" + std::to_string(i), "");
+  const eng::Vec2 start =
+      attacker->getPosition() + (offsetText.empty() ? eng::Vec2{} : strToPoint(offsetText));
+  const eng::Vec2 d = target->getPosition() + eng::Vec2{0, 20} - start;
+  auto line = ImageManager::shared().sprite("images/square.png");
+  if (!line)
+    return nullptr;
+  auto node = eng::Node::create();
+  line->setAnchorPoint({0, 0.5f});
+  line->setPosition(start);
+  line->setRotation(getDirectionByVector(d));
+  line->setScale(d.length(), 2 * strToFloat(pc.get("width", "1")));
+  line->setColor(strToColor3B(pc.get("color", "FF0000")));
+  line->setOpacity(0);
+  line->runAction(eng::Sequence::createWith(eng::FadeTo::create(0.1f, 192), eng::FadeTo::create(0.1f, 64)));
+  node->addChild(line);
+  node->runAction(eng::Sequence::createWith(eng::DelayTime::create(0.2f), eng::RemoveSelf::create()));
+  return node;
+}
+
+eng::IntrusivePtr<eng::Node> healing(Unit* target, const ParamCollection& pc)
+{
+  auto s = eng::Sprite::create();
+  const std::string image = pc.get("image", "");
+  if (!image.empty())
+    if (auto texture = ImageManager::shared().texture(image))
+      s->setTexture(texture);
+  const std::string animation = pc.get("animation", "");
+  if (animation == "blue" || animation == "red") {
+    auto a = createAnimation(animation == "blue" ? "hill_blue_00" : "hill_red00", 1, 19, ".png", 1.0f);
+    if (a)
+      s->runAction(eng::Animate::create(a));
+    s->setAnchorPoint({0.5f, 0});
+  }
+  s->setPosition(target->getPosition());
+  s->setOpacity(0);
+  s->runAction(eng::Sequence::createWith(eng::EaseInOut::create(eng::MoveBy::create(1.0f, {0, 20}), 1.0f),
+                                         eng::RemoveSelf::create()));
+  s->runAction(eng::Sequence::createWith(eng::FadeIn::create(0.2f), eng::DelayTime::create(0.6f),
+                                         eng::FadeOut::create(0.2f)));
+  s->setLocalZOrder(999);
+  return s;
+}
+
+/// A bolt from the shooter to the target for half a second, following both.
+class Lightning : public eng::Sprite {
+public:
+  bool init(Unit* attacker, Unit* target, const eng::Vec2& sourceOffset)
+  {
+    _attacker = attacker;
+    _target = target;
+    _sourceOffset = sourceOffset;
+    setAnchorPoint({0, 0.5f});
+    auto a = frames("lighting", 1, 6, 0.1f, true);
+    if (!a)
+      return false;
+    runAction(a);
+    _targetOffset = pointParam(target, "head");
+    const std::string r = target->getParamCollection().get("random_bullet", "");
+    if (!r.empty()) {
+      const eng::Vec2 R = strToPoint(r);
+      _targetOffset += eng::Vec2{uniform(-1, 1) * R.x * 0.5f, uniform(-1, 1) * R.y * 0.5f};
+    }
+    setLocalZOrder(9999);
+    follow();
+    return true;
+  }
+  void onEnter() override
+  {
+    eng::Sprite::onEnter();
+    scheduleUpdate();
+  }
+  void update(float dt) override
+  {
+    _timeLeft -= dt;
+    if (_timeLeft > 0 && alive(_target.get()) && _attacker) {
+      follow();
+      return;
+    }
+    eng::IntrusivePtr<Lightning> keep(this);
+    removeFromParent();
+  }
+
+private:
+  void follow()
+  {
+    const eng::Vec2 start = _attacker->getPosition() + _sourceOffset;
+    const eng::Vec2 d = _target->getPosition() + _targetOffset - start;
+    setPosition(start);
+    setRotation(getDirectionByVector(d));
+    const float w = getContentSize().width;
+    if (w > 0)
+      setScaleX(d.length() / w);
+  }
+  eng::IntrusivePtr<Unit> _attacker, _target;
+  eng::Vec2 _sourceOffset, _targetOffset;
+  float _timeLeft = 0.5f;
+};
+
+} // namespace
+
+std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Unit* target,
+                                                              const std::string& description)
+{
+  std::vector<eng::IntrusivePtr<eng::Node>> out;
+  if (!attacker || !target || description.empty())
+    return out;
+  const ParamCollection pc(description);
+  const std::string type = pc.get("type", "");
+  auto push = [&out](eng::IntrusivePtr<eng::Node> n) {
+    if (n)
+      out.push_back(std::move(n));
+  };
+  if (type == "bullet") {
+    push(splash(target->getPosition()));
+  } else if (type == "laser") {
+    push(laser(attacker, target, pc));
+  } else if (type == "lighting") {
+    const std::string key = "offset" + std::to_string(attacker->getMover().getCurrentAngle());
+    const std::string text = pc.isExist(key) ? pc.get(key) : pc.get("offset", "");
+    auto bolt = eng::make<Lightning>();
+    if (bolt->init(attacker, target, text.empty() ? eng::Vec2{} : strToPoint(text)))
+      push(bolt);
+    const bool big = target->getParamCollection().get("electro_size", "") == "big";
+    push(ShootsEffectsElectro::create(target, pointParam(target, "electro_pos"),
+                                      big ? ShootsEffectsElectro::tank : ShootsEffectsElectro::man,
+                                      floatParam(target, "electro_scale", 1)));
+  } else if (type == "fire") {
+    push(ShootsEffectsFire::create(target, pointParam(target, "fire_pos"),
+                                   floatParam(target, "fire_scale", 1)));
+  } else if (type == "medic") {
+    push(healing(target, pc));
+  } else if (type == "freezing") {
+    const std::string center = pc.get("center", "");
+    push(ShootsEffectsFreezing::create(target, pointParam(target, "freezing_pos"),
+                                       floatParam(target, "freezing_scale", 1), strToInt(pc.get("z", "2")),
+                                       strToBool(pc.get("hideunit", "yes")),
+                                       center.empty() ? eng::Vec2{0.5f, 0} : strToPoint(center)));
+  }
+  return out;
+}
+
+void ShootsEffectsClear()
+{
+  ShootsEffectsElectro::units().clear();
+  ShootsEffectsFire::units().clear();
+}

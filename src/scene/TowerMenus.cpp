@@ -1,0 +1,297 @@
+// @file TowerMenus: build, upgrade/sell and dig menus over the map.
+#include "scene/TowerMenus.h"
+
+#include "battle/TowerPlace.h"
+#include "battle/Unit.h"
+#include "battle/mlTowersInfo.h"
+#include "engine/core/Actions.h"
+#include "foundation/ImageManager.h"
+#include "foundation/Language.h"
+#include "framework/AudioEngine.h"
+#include "progress/ScoreCounter.h"
+#include "scene/GameGS.h"
+#include "scene/HudCommon.h"
+
+#include <cmath>
+
+namespace {
+constexpr float kRingRadius = 85;
+std::intptr_t observerKey(const void* p)
+{
+  return reinterpret_cast<std::intptr_t>(p);
+}
+} // namespace
+
+TowerMenuBase::~TowerMenuBase()
+{
+  ScoreCounter::shared().observer(Counter::gears).remove(observerKey(this));
+}
+
+void TowerMenuBase::openAt(const eng::Vec2& screenPoint)
+{
+  setPosition(screenPoint);
+  setVisible(true);
+  setEnabled(true);
+  _pending.clear();
+  _open = true;
+  if (_confirmMark)
+    _confirmMark->setVisible(false);
+  ScoreCounter::shared().observer(Counter::gears).add(observerKey(this), [this](int) { refresh(); });
+  refresh();
+  setScale(0.6f);
+  runAction(eng::ScaleTo::create(0.12f, 1.0f));
+  runEvent("appearance");
+}
+
+void TowerMenuBase::close()
+{
+  // The dig menu is closed on every tap; a closed menu must not replay its closing or keep listening.
+  if (!_open)
+    return;
+  _open = false;
+  _pending.clear();
+  setEnabled(false);
+  setVisible(false);
+  ScoreCounter::shared().observer(Counter::gears).remove(observerKey(this));
+  runEvent("disappearance");
+}
+
+void TowerMenuBase::tap(const std::string& name)
+{
+  if (!_open)
+    return;
+  if (_pending == name) {
+    eng::IntrusivePtr<TowerMenuBase> keep(this);
+    _pending.clear();
+    confirm(name);
+    return;
+  }
+  _pending = name;
+  for (auto& item : _items)
+    if (item->getName() == name && _confirmMark) {
+      _confirmMark->setPosition(item->getPosition());
+      _confirmMark->setVisible(true);
+    }
+  runEvent("onclick");
+  refresh();
+}
+
+eng::IntrusivePtr<mlMenuItem> TowerMenuBase::addButton(const std::string& name, const std::string& image,
+                                                       const eng::Vec2& offset, int cost)
+{
+  auto item = mlMenuItem::create(image, image, [this, name](eng::Ref*) { tap(name); });
+  item->setName(name);
+  item->setPosition(offset);
+  item->setSound(kSoundButton);
+  if (cost >= 0) {
+    auto plate = hud::sprite(hud::folder() + "panel_small.png");
+    plate->setName("cost_bg");
+    plate->setPosition({item->getContentSize().width / 2, -4});
+    plate->setScale(0.5f);
+    item->addChild(plate, 1);
+    auto label = hud::label(std::to_string(cost), 18);
+    label->setName("cost");
+    label->setPosition({item->getContentSize().width / 2, -4});
+    item->addChild(label, 2);
+  }
+  addChild(item);
+  _items.push_back(item);
+  return item;
+}
+
+void TowerMenuBase::setCost(mlMenuItem* item, int cost, bool affordable)
+{
+  if (auto* label = dynamic_cast<eng::Label*>(item->getChildByName("cost"))) {
+    label->setString(std::to_string(cost));
+    label->setTextColor(affordable ? eng::Color4B{255, 240, 200, 255} : eng::Color4B{255, 90, 70, 255});
+  }
+  item->setColor(affordable ? eng::Color3B{255, 255, 255} : eng::Color3B{130, 130, 130});
+}
+
+// --- build menu -------------------------------------------------------------------------------------
+
+eng::IntrusivePtr<MenuCreateTower> MenuCreateTower::create(GameGS* screen)
+{
+  auto menu = eng::make<MenuCreateTower>();
+  menu->setScreen(screen);
+  menu->setName("menucreatetower");
+  menu->setVisible(false);
+  menu->setEnabled(false);
+  return menu;
+}
+
+std::vector<std::string> MenuCreateTower::towerNames() const
+{
+  std::vector<std::string> names;
+  auto& towers = mlTowersInfo::shared();
+  for (int i = 0; i < towers.get_playable_count(); ++i) {
+    const std::string name = towers.get_playable_tower_name(i);
+    if (!name.empty() && !_excluded.count(name))
+      names.push_back(name);
+  }
+  return names;
+}
+
+void MenuCreateTower::setPlace(TowerPlace* place)
+{
+  for (auto& item : _items)
+    removeChild(item.get());
+  _items.clear();
+  if (!place)
+    return;
+  const std::vector<std::string> names = towerNames();
+  const std::size_t n = names.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = static_cast<float>(M_PI / 2 + 2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+    ImageManager::shared().load_plist("images/towers/" + names[i] + ".plist");
+    const std::string frame = names[i] + "_1.png";
+    auto item = addButton(names[i], frame, {kRingRadius * std::cos(a), kRingRadius * std::sin(a)},
+                          mlTowersInfo::shared().getCost(names[i], 1));
+    // A brass ring behind each tower picture, a little wider than the picture itself.
+    auto ring = hud::sprite(hud::folder() + "button_round.png");
+    ring->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
+    ring->setScale(0.8f * std::max(item->getContentSize().width, item->getContentSize().height) /
+                   std::max(1.f, ring->getContentSize().width));
+    ring->setOpacity(170);
+    item->addChild(ring, -1);
+    item->setScale(0.8f);
+  }
+  if (!_confirmMark) {
+    _confirmMark = hud::sprite(hud::folder() + "button_confirm.png");
+    _confirmMark->setScale(0.6f);
+    addChild(_confirmMark, 10);
+  }
+  eng::Node* parent = place->getParent();
+  openAt(parent ? parent->convertToWorldSpace(place->getPosition()) : place->getPosition());
+}
+
+void MenuCreateTower::refresh()
+{
+  const int gears = ScoreCounter::shared().getMoney(Counter::gears);
+  for (auto& item : _items) {
+    const int cost = mlTowersInfo::shared().getCost(item->getName(), 1);
+    setCost(item.get(), cost, cost <= gears);
+  }
+}
+
+void MenuCreateTower::confirm(const std::string& name)
+{
+  if (_screen)
+    _screen->buildTower(name);
+}
+
+// --- tower menu -------------------------------------------------------------------------------------
+
+eng::IntrusivePtr<MenuTower> MenuTower::create(GameGS* screen)
+{
+  auto menu = eng::make<MenuTower>();
+  menu->setScreen(screen);
+  menu->setName("menutower");
+  menu->setVisible(false);
+  menu->setEnabled(false);
+  return menu;
+}
+
+void MenuTower::setUnit(Unit* tower)
+{
+  _unit = tower;
+  for (auto& item : _items)
+    removeChild(item.get());
+  _items.clear();
+  if (!tower) {
+    close();
+    return;
+  }
+  const std::string f = hud::folder();
+  const std::string name = tower->getName();
+  const int level = static_cast<int>(tower->getLevel());
+  const bool canUpgrade = level < static_cast<int>(tower->getMaxLevel()) &&
+                          level < static_cast<int>(tower->getMaxLevelForLevel());
+  if (canUpgrade)
+    addButton("upgrade", f + "button_upgrade.png", {0, kRingRadius},
+              mlTowersInfo::shared().getCost(name, level + 1));
+  else
+    addButton("lock", f + "icon_x.png", {0, kRingRadius}, -1);
+  addButton("sell", f + "button_sell.png", {0, -kRingRadius},
+            mlTowersInfo::shared().getSellCost(name, level));
+  if (!_confirmMark) {
+    _confirmMark = hud::sprite(f + "button_confirm.png");
+    _confirmMark->setScale(0.6f);
+    addChild(_confirmMark, 10);
+  }
+  eng::Node* parent = tower->getParent();
+  openAt(parent ? parent->convertToWorldSpace(tower->getPosition()) : tower->getPosition());
+}
+
+void MenuTower::refresh()
+{
+  if (!_unit)
+    return;
+  const int gears = ScoreCounter::shared().getMoney(Counter::gears);
+  const int level = static_cast<int>(_unit->getLevel());
+  for (auto& item : _items) {
+    if (item->getName() == "upgrade") {
+      const int cost = mlTowersInfo::shared().getCost(_unit->getName(), level + 1);
+      setCost(item.get(), cost, cost <= gears);
+    }
+  }
+}
+
+void MenuTower::confirm(const std::string& name)
+{
+  if (!_screen || !_unit)
+    return;
+  if (name == "upgrade")
+    _screen->upgradeTower(_unit.get());
+  else if (name == "sell")
+    _screen->sellTower(_unit.get());
+}
+
+// --- dig menu ---------------------------------------------------------------------------------------
+
+eng::IntrusivePtr<MenuDig> MenuDig::create(GameGS* screen)
+{
+  auto menu = eng::make<MenuDig>();
+  menu->setScreen(screen);
+  menu->setName("menudig");
+  menu->setVisible(false);
+  menu->setEnabled(false);
+  return menu;
+}
+
+void MenuDig::setPlace(TowerPlace* place)
+{
+  _place = place;
+  for (auto& item : _items)
+    removeChild(item.get());
+  _items.clear();
+  if (!place)
+    return;
+  const std::string f = hud::folder();
+  addButton("dig", f + "button_dig.png", {0, kRingRadius * 0.8f}, mlTowersInfo::shared().getDigCost());
+  if (!_confirmMark) {
+    _confirmMark = hud::sprite(f + "button_confirm.png");
+    _confirmMark->setScale(0.6f);
+    addChild(_confirmMark, 10);
+  }
+  eng::Node* parent = place->getParent();
+  openAt(parent ? parent->convertToWorldSpace(place->getPosition()) : place->getPosition());
+}
+
+void MenuDig::refresh()
+{
+  const int gears = ScoreCounter::shared().getMoney(Counter::gears);
+  const int cost = mlTowersInfo::shared().getDigCost();
+  for (auto& item : _items)
+    setCost(item.get(), cost, cost <= gears);
+}
+
+void MenuDig::confirm(const std::string&)
+{
+  if (!_screen || !_place)
+    return;
+  const eng::IntrusivePtr<TowerPlace> place = _place;
+  // Closed before paying, and no longer observing: the payment must not reopen the buttons.
+  close();
+  _screen->digPlace(place.get());
+}

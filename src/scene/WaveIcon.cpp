@@ -1,0 +1,126 @@
+// @file WaveIcon: countdown of a coming wave; shown once its wait is over, it fills its ring and calls
+// itself.
+#include "scene/WaveIcon.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Easing.h"
+#include "foundation/Geometry.h"
+#include "framework/AudioEngine.h"
+#include "scene/HudCommon.h"
+
+#include <algorithm>
+
+eng::IntrusivePtr<WaveIcon> WaveIcon::create(const eng::Vec2& mapPosition, float delay, float waveCooldown,
+                                             Callback callback, UnitLayer layer)
+{
+  auto icon = eng::make<WaveIcon>();
+  if (!icon->init(mapPosition, delay, waveCooldown, std::move(callback), layer))
+    return nullptr;
+  return icon;
+}
+
+bool WaveIcon::init(const eng::Vec2& mapPosition, float delay, float waveCooldown, Callback callback,
+                    UnitLayer layer)
+{
+  _callback = std::move(callback);
+  _mapPosition = mapPosition;
+  _delay = delay;
+  _showAt = std::min(delay, waveCooldown);
+  _elapsed = 0;
+  _started = false;
+  setIgnoreAnchorPointForPosition(false);
+  setContentSize({});
+  setAnchorPoint({0, 0});
+
+  const std::string f = hud::folder();
+  const std::string image = f + (layer == UnitLayer::sky ? "wave_direction0.png" : "wave_direction1.png");
+  _icon = mlMenuItem::create(image, image, [this](eng::Ref* sender) { on_click(sender); });
+  _icon->setName("icon");
+  _icon->setSound(kSoundGameWaveIcon);
+  addChild(_icon);
+
+  const eng::Size size = _icon->getContentSize();
+  auto arrow = hud::sprite(f + "wave_direction2.png");
+  _arrow = eng::Node::create();
+  _arrow->addChild(arrow);
+  arrow->setPosition(35, 0);
+  _arrow->setPosition(_icon->getPosition());
+  addChild(_arrow, -1);
+
+  auto fill = hud::sprite(f + "wave_direction3.png");
+  _ring = eng::ProgressTimer::create(fill);
+  if (_ring) {
+    _ring->setType(eng::ProgressTimer::Type::Radial);
+    _ring->setPercentage(0);
+    _ring->setPosition(_icon->getPosition());
+    addChild(_ring, 1);
+  }
+  (void)size;
+
+  auto pulse = [](eng::IntrusivePtr<eng::ActionInterval> a) { return eng::EaseInOut::create(a, 2.0f); };
+  arrow->runAction(eng::RepeatForever::create(eng::Sequence::createWith(
+      pulse(eng::MoveBy::create(0.5f, {10, 0})), pulse(eng::MoveBy::create(0.5f, {-10, 0})))));
+  _icon->runAction(eng::RepeatForever::create(eng::Sequence::createWith(
+      pulse(eng::ScaleTo::create(0.5f, 1.05f)), pulse(eng::ScaleTo::create(0.5f, 1.0f)))));
+
+  setVisible(false);
+  return true;
+}
+
+void WaveIcon::onEnter()
+{
+  eng::Menu::onEnter();
+  scheduleUpdate();
+}
+
+eng::Vec2 WaveIcon::clampToScreen(const eng::Vec2& point, const eng::Size& screen)
+{
+  // A screen narrower than the margins keeps the icon in the middle instead of inverting the limits.
+  const float loX = std::min(150.f, screen.width / 2), hiX = std::max(screen.width - 150.f, screen.width / 2);
+  const float loY = std::min(120.f, screen.height / 2),
+              hiY = std::max(screen.height - 120.f, screen.height / 2);
+  return {std::clamp(point.x, loX, hiX), std::clamp(point.y, loY, hiY)};
+}
+
+void WaveIcon::update(float dt)
+{
+  const eng::Vec2 screenPoint = _mapLayer ? _mapLayer->convertToWorldSpace(_mapPosition) : _mapPosition;
+  const eng::Vec2 clamped = clampToScreen(screenPoint, eng::Director::getInstance().getWinSize());
+  const eng::Vec2 d = screenPoint - clamped;
+  if (d.x != 0 || d.y != 0)
+    _arrow->setRotation(getDirectionByVector(d));
+  setPosition(clamped);
+
+  // The clock runs while hidden too: otherwise an icon with nothing to wait for would never appear.
+  _elapsed += dt;
+  setVisible(_elapsed > _showAt);
+  if (!isVisible() || _started)
+    return;
+  _started = true;
+  if (_delay > 0) {
+    if (_ring)
+      _ring->runAction(eng::Sequence::createWith(eng::ProgressFromTo::create(_delay, 0, 100),
+                                                 eng::CallFunc::create([this] { on_click(nullptr); })));
+  } else if (_ring) {
+    _ring->setPercentage(100);
+  }
+  AudioEngine::shared().playEffect("##sound_waveicon##");
+}
+
+void WaveIcon::setActive(bool active)
+{
+  if (active)
+    _elapsed = std::max(_elapsed, _showAt);
+}
+
+void WaveIcon::on_click(eng::Ref*)
+{
+  // A tap and the end of the countdown may meet in one frame; the wave starts once.
+  if (_clicked)
+    return;
+  _clicked = true;
+  eng::IntrusivePtr<WaveIcon> keep(this);
+  if (_callback)
+    _callback(this, getElapsedSinceShown(), _delay);
+}

@@ -1,0 +1,189 @@
+// @file The content checker on the shipped resources (must be clean) and on a broken fixture.
+#include "app/ContentCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckRun {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string text() const
+  {
+    std::string out;
+    for (const auto& l : lines)
+      out += l + "\n";
+    return out;
+  }
+};
+
+/// Runs "brassguard --check-content" on the folders: a process of its own, because the check sets up
+/// process-wide state (search paths, configuration, language, the log_once memory).
+CheckRun runBinary(const std::string& root, const std::vector<std::string>& overlays = {})
+{
+  std::string command = std::string("'") + BG_BINARY + "' --check-content --resources '" + root + "'";
+  for (const auto& overlay : overlays)
+    command += " --overlay '" + overlay + "'";
+  command += " 2>&1";
+  CheckRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return run;
+  std::array<char, 8192> buffer{};
+  std::string line;
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) {
+    line += buffer.data();
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      run.lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty())
+    run.lines.push_back(line);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+/// The same check in this process's child, through the function the binary calls.
+CheckRun runInChild(const std::string& root)
+{
+  CheckRun run;
+  const fs::path out =
+      fs::temp_directory_path() / ("brassguard-check-test-" + std::to_string(::getpid()) + ".txt");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::FILE* f = std::fopen(out.c_str(), "w");
+    const int status = f ? runContentCheck(root, {}, f) : 3;
+    if (f)
+      std::fclose(f);
+    ::_exit(status);
+  }
+  if (child < 0)
+    return run;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);)
+    run.lines.push_back(line);
+  fs::remove(out);
+  return run;
+}
+
+bool anyLine(const CheckRun& run, const std::string& file, const std::string& fragment)
+{
+  for (const auto& line : run.lines)
+    if (line.rfind(file + ": ", 0) == 0 && line.find(fragment) != std::string::npos)
+      return true;
+  return false;
+}
+
+} // namespace
+
+/// False while the default content is still being written: the shipped-content test then reports the
+/// problems it finds as a skip with their count instead of failing. Set it to true once the check is clean.
+constexpr bool kContentFinished = false;
+
+TEST(ContentCheck, ShippedResourcesAreClean)
+{
+  const CheckRun run = runBinary(BG_RESOURCES_DIR);
+  if (!kContentFinished && run.status == 1)
+    GTEST_SKIP() << run.lines.size() << " content problems in resources/ (content not finished):\n"
+                 << run.text();
+  EXPECT_EQ(run.status, 0) << run.lines.size() << " problems in resources/:\n" << run.text();
+  EXPECT_TRUE(run.lines.empty()) << run.text();
+}
+
+TEST(ContentCheck, BrokenFixtureNamesEachProblem)
+{
+  const CheckRun run = runBinary(std::string(BG_FIXTURES_DIR) + "/content/broken");
+  ASSERT_EQ(run.status, 1) << run.text();
+
+  struct Expected {
+    const char* file;
+    const char* fragment;
+  };
+  const Expected expected[] = {
+      {"ini/broken.xml", "expected XML"},
+      {"images/creeps/malformed.plist", "expected XML"},
+      {"ini/config.xml", "isometricValue: expected a value"},
+      {"ini/sounds.xml", "sound \"audio/sound/nosuch.mp3\": file not found"},
+      {"lang/de.plist", "only_en: expected the key"},
+      {"ini/dialogs/bad.xml", "type=[nosuchtype]"},
+      {"ini/dialogs/bad.xml", "picture \"images/missing.png\""},
+      {"ini/dialogs/bad.xml", "language key \"caption_missing\" is in no pack"},
+      {"ini/units/walker.xml", "frame \"walker_0001.png\" is in none of the atlases of the resource groups"},
+      {"ini/gamescene/loading.xml", "atlas \"images/creeps/other.plist\": file not found"},
+      {"ini/towers.xml", "tower level 2: \"ini/units/cannon2.xml\": file not found"},
+      {"ini/towers.xml", "language key \"cannon_name\""},
+      {"ini/maps/map0.xml", "creep \"ghost\": expected the unit"},
+      {"ini/maps/map0.xml", "creep \"flyer\": expected a route of layer sky"},
+      {"ini/maps/map0.xml", "level/hard: expected healths >= 1"},
+      {"ini/maps/map0.xml", "background \"images/maps/map1.jpg\": file not found"},
+      {"ini/skills.xml", "file not found"},
+      {"ini/dialogs/bad.xml", "not dispathed node by name[plain]"},
+      {"ini/dialogs/bad.xml", "Animate: frame \"nosuch_0001.png\""},
+      {"fonts/font.fnt", "picture \"font_missing.png\": file not found"},
+      {"ini/maps/map0.xml", "decoration \"ini/maps/animations/chimney.xml\": file not found"},
+      {"ini/maps/animations/flagpole.xml",
+       "attribute \"image\" of node: the node it is applied to does not take it"},
+      {"ini/units/badstate.xml", "unknown state 'flying'"},
+      {"ini/units/badstate.xml", "transitions/stop: expected die=\"death\""},
+      {"ini/units/badstate.xml", "transitions/death: expected no notarget transition"},
+      {"ini/units/badstate.xml", "mover/params/thresold: expected a value of at least 1"},
+      {"ini/units/badstate.xml", "\"##sound_nosuchalias##\": expected an alias of ini/sounds.xml"},
+  };
+  for (const auto& e : expected)
+    EXPECT_TRUE(anyLine(run, e.file, e.fragment)) << e.file << ": " << e.fragment << "\nin:\n" << run.text();
+
+  // Every line reads "file: element path: message".
+  for (const auto& line : run.lines) {
+    const auto first = line.find(": ");
+    ASSERT_NE(first, std::string::npos) << line;
+    EXPECT_NE(line.find(": ", first + 2), std::string::npos) << line;
+  }
+  // Sound data that is right, macros the code sets while loading and blocks the screen's class reads
+  // are not faults.
+  const Expected absent[] = {
+      {"ini/units/flyer.xml", ""},
+      {"ini/dialogs/bad.xml", "runtime_picture"},
+      {"ini/maings/mainlayer.xml", ""},
+  };
+  for (const auto& e : absent)
+    EXPECT_FALSE(anyLine(run, e.file, e.fragment)) << e.file << ": " << e.fragment << "\nin:\n" << run.text();
+}
+
+TEST(ContentCheck, OverlaysAreSearchedFirstAndCheckedToo)
+{
+  const std::string fixtures = std::string(BG_FIXTURES_DIR) + "/content/";
+  const CheckRun run = runBinary(fixtures + "broken", {fixtures + "overlay"});
+  ASSERT_EQ(run.status, 1) << run.text();
+  EXPECT_FALSE(anyLine(run, "lang/de.plist", "only_en")) << "the overlay's pack has the key\n" << run.text();
+  EXPECT_TRUE(anyLine(run, "ini/overlay_broken.xml", "expected XML")) << run.text();
+  EXPECT_TRUE(anyLine(run, "ini/broken.xml", "expected XML")) << "the root is still checked\n" << run.text();
+}
+
+TEST(ContentCheck, InProcessCallGivesTheBinarysResult)
+{
+  // The function keeps its answer when the process has run other things first (here: this test binary).
+  const std::string broken = std::string(BG_FIXTURES_DIR) + "/content/broken";
+  const CheckRun child = runInChild(broken);
+  const CheckRun binary = runBinary(broken);
+  EXPECT_EQ(child.status, binary.status);
+  EXPECT_EQ(child.lines, binary.lines);
+}

@@ -1,0 +1,75 @@
+// @file Hit visuals: unknown descriptions draw nothing, flames are not doubled on a burning unit, and a
+// freezing hit hides and restores the unit's skin.
+#include "SceneFixture.h"
+
+#include "battle/Unit.h"
+#include "foundation/ImageManager.h"
+#include "scene/ShootsEffects.h"
+
+class ShootsEffectsTest : public SceneTest {
+protected:
+  UnitPtr creep;
+  UnitPtr tower;
+  void SetUp() override
+  {
+    SceneTest::SetUp();
+    for (const char* atlas : {"splash", "fire2", "electro", "lighting"})
+      ImageManager::shared().load_plist(std::string("images/effects/") + atlas + ".plist");
+    startBattle(0);
+    creep = Unit::create("ini/units", "trooper.xml");
+    tower = Unit::create("ini/units", "gatling1.xml");
+    ASSERT_TRUE(creep && tower);
+    GameGS::getInstance()->addObject(creep.get(), 0);
+    GameGS::getInstance()->addObject(tower.get(), 0);
+  }
+  void TearDown() override
+  {
+    ShootsEffectsClear();
+    SceneTest::TearDown();
+  }
+};
+
+TEST_F(ShootsEffectsTest, UnknownOrMissingPartsDrawNothing)
+{
+  for (const char* description : {"", "type:sparkles", "hideunit:no", "type"})
+    EXPECT_TRUE(ShootsEffectsCreate(tower.get(), creep.get(), description).empty()) << description;
+  EXPECT_TRUE(ShootsEffectsCreate(nullptr, creep.get(), "type:bullet").empty());
+  EXPECT_TRUE(ShootsEffectsCreate(tower.get(), nullptr, "type:bullet").empty());
+  EXPECT_EQ(ShootsEffectsCreate(tower.get(), creep.get(), "type:bullet").size(), 1u);
+}
+
+TEST_F(ShootsEffectsTest, FlamesOncePerBurningUnit)
+{
+  EXPECT_TRUE(ShootsEffectsCreate(tower.get(), creep.get(), "type:fire").empty()) << "not burning: no flames";
+  creep->getEffect().fireTotal = 10;
+  const auto first = ShootsEffectsCreate(tower.get(), creep.get(), "type:fire");
+  ASSERT_EQ(first.size(), 1u);
+  GameGS::getInstance()->addObject(first.front().get(), 0);
+  EXPECT_TRUE(ShootsEffectsCreate(tower.get(), creep.get(), "type:fire").empty()) << "already burning";
+  creep->getEffect().fireTotal = 0;
+  steps(2);
+  EXPECT_EQ(first.front()->getParent(), nullptr) << "the flames go with the burning";
+  creep->getEffect().fireTotal = 10;
+  EXPECT_EQ(ShootsEffectsCreate(tower.get(), creep.get(), "type:fire").size(), 1u)
+      << "a new fire, new flames";
+}
+
+TEST_F(ShootsEffectsTest, FreezingHidesTheSkinUntilTheIceGoes)
+{
+  eng::Node* skin = creep->getChildByName("skin");
+  ASSERT_NE(skin, nullptr);
+  creep->getEffect().velocityRate = 0.5f;
+  creep->getEffect().velocityMoveTimeLeft = 1;
+  auto ice = ShootsEffectsCreate(tower.get(), creep.get(), "type:freezing,hideunit:yes");
+  ASSERT_EQ(ice.size(), 1u);
+  GameGS::getInstance()->addObject(ice.front().get(), 0);
+  EXPECT_FALSE(skin->isVisible());
+  creep->getEffect().velocityMoveTimeLeft = 0;
+  steps(2);
+  EXPECT_TRUE(skin->isVisible());
+
+  creep->getEffect().velocityMoveTimeLeft = 1;
+  auto keep = ShootsEffectsCreate(tower.get(), creep.get(), "type:freezing,hideunit:no");
+  ASSERT_EQ(keep.size(), 1u);
+  EXPECT_TRUE(skin->isVisible());
+}
