@@ -86,6 +86,8 @@ GameGS::~GameGS()
   if (g_instance == this)
     g_instance = nullptr;
   _board.setView(nullptr);
+  for (auto& [hero, icon] : _heroIcons)
+    hero->removeSkillListener(reinterpret_cast<std::uintptr_t>(this));
   if (_keyListener)
     eng::EventDispatcher::getInstance().removeEventListener(_keyListener.get());
   if (_touchListener)

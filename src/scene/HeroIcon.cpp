@@ -47,6 +47,11 @@ bool HeroIcon::initIcon(const std::string& heroName, const MenuCallback& callbac
   return true;
 }
 
+Hero* HeroIcon::getHero() const
+{
+  return _hero.get();
+}
+
 void HeroIcon::setHero(Hero* hero)
 {
   if (_hero)

@@ -12,14 +12,15 @@ public:
   static eng::IntrusivePtr<HeroIcon> create(const std::string& heroName, const MenuCallback& callback);
   bool initIcon(const std::string& heroName, const MenuCallback& callback);
   void setHero(Hero* hero);
-  Hero* getHero() const { return _hero; }
+  Hero* getHero() const;
   void showCancel(bool on);
   void listenHeroHealth(float current, float maximum);
   /// The ring's percentage for a health: 0 when the maximum is not positive, never outside [0, 100].
   static float healthPercent(float current, float maximum);
 
 private:
-  Hero* _hero = nullptr;
+  // Held, not borrowed: the board may let the hero go before the menu lets the icon go.
+  eng::IntrusivePtr<Hero> _hero;
   eng::IntrusivePtr<eng::ProgressTimer> _timer;
   std::string _normal, _selected;
 };

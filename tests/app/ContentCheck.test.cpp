@@ -95,16 +95,9 @@ bool anyLine(const CheckRun& run, const std::string& file, const std::string& fr
 
 } // namespace
 
-/// False while the default content is still being written: the shipped-content test then reports the
-/// problems it finds as a skip with their count instead of failing. Set it to true once the check is clean.
-constexpr bool kContentFinished = false;
-
 TEST(ContentCheck, ShippedResourcesAreClean)
 {
   const CheckRun run = runBinary(BG_RESOURCES_DIR);
-  if (!kContentFinished && run.status == 1)
-    GTEST_SKIP() << run.lines.size() << " content problems in resources/ (content not finished):\n"
-                 << run.text();
   EXPECT_EQ(run.status, 0) << run.lines.size() << " problems in resources/:\n" << run.text();
   EXPECT_TRUE(run.lines.empty()) << run.text();
 }

@@ -266,3 +266,34 @@ TEST_F(BattleScreenTest, DefeatShowsTheResultWindowAndIgnoresTheBackKey)
   EXPECT_EQ(result->getStars(), 0);
   EXPECT_EQ(UserData::shared().get<std::string>("lastgameresult", ""), "1");
 }
+
+TEST_F(SceneTest, HeroIsSelectedByItsIconAndSentAlongTheRoad)
+{
+  Config::shared().set("useHero", "yes");
+  GameGS* screen = startBattle(2);
+  std::vector<std::string> log;
+  screen->setEventLog([&log](const std::string& line) { log.push_back(line); });
+  untilPlayable(screen);
+  const auto& heroes = screen->getGameBoard().getHeroes();
+  if (heroes.empty())
+    GTEST_SKIP() << "the shipped squad has no hero on this level";
+  eng::Node* icon = screen->getMenu()->getChildByName("hero0");
+  ASSERT_NE(icon, nullptr) << "one portrait per hero";
+  tap(onScreen(icon));
+  steps(1);
+  ASSERT_EQ(screen->getTouchMode(), TouchMode::HeroCommand);
+  ASSERT_NE(screen->getCurrentHero(), nullptr);
+
+  const auto& route = screen->getGameBoard().getCreepsRoutes().front().main;
+  const eng::Vec2 target = route[route.size() / 3];
+  tap(screen->getObjectsLayer()->convertToWorldSpace(target));
+  steps(1);
+  EXPECT_EQ(screen->getTouchMode(), TouchMode::Normal);
+  EXPECT_EQ(screen->getCurrentHero(), nullptr) << "the order given, the hero is let go";
+  EXPECT_TRUE(
+      std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("heroMove ", 0) == 0; }));
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) {
+    return l == "heroMove refused";
+  })) << "a point on the road is reachable";
+  Config::shared().set("useHero", "no");
+}
