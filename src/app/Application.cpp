@@ -140,8 +140,9 @@ int runApplication(int argc, char** argv)
     return parsed.exitCode;
   }
   const CommandLine& o = parsed.options;
+  const std::string resourceRoot = o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources;
   if (o.checkContent)
-    return runContentCheck(o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources, o.overlays, stdout);
+    return runContentCheck(resourceRoot, o.overlays, stdout);
 
   eng::sdl::BackendOptions backendOptions;
   backendOptions.kind = backendKind(o.video);
@@ -160,7 +161,7 @@ int runApplication(int argc, char** argv)
   director.setFrameSize(eng::Size(static_cast<float>(o.windowWidth), static_cast<float>(o.windowHeight)));
 
   auto& files = eng::FileUtils::getInstance();
-  files.setResourceRoot(o.resources.empty() ? defaultResourceRoot(argv[0]) : o.resources);
+  files.setResourceRoot(resourceRoot);
   files.setOverlayFolders(o.overlays);
   files.setWritablePath(o.userData.empty() ? eng::sdl::writablePath() : o.userData);
 
@@ -227,9 +228,10 @@ int runApplication(int argc, char** argv)
   }
 
   if (o.battle && !session) {
-    std::fprintf(stderr, "brassguard: %s\n", sessionError.c_str());
+    // The level named on the command line cannot be played: a bad argument, not a crash of the game.
+    std::fprintf(stderr, "brassguard: --battle %d: %s\n", *o.battle, sessionError.c_str());
     backend->shutdown();
-    return 1;
+    return 2;
   }
 
   FrameLoop loop(o, *backend);

@@ -134,6 +134,13 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/gamescene/loading.xml", {"resources"}},
 };
 
+/// Root attributes that the class the code applies a description to takes itself (its own setProperty).
+const std::map<std::string, std::vector<std::string>> kClassAttributes = {
+    {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
+    {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
+    {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
+};
+
 /// Descriptions the code applies to a screen or node of its own class, with the factory name of the
 /// closest framework class (the screens themselves are not built by the check).
 const std::map<std::string, std::string> kAppliedToCodeNodes = {
@@ -1543,8 +1550,14 @@ private:
               xmlLoader::DirectoryGuard guard(decoration.get());
               xmlLoader::load(decoration.get(), file);
             } else if (!host.empty()) {
-              if (auto node = Factory::shared().build<eng::Node>(host))
-                xmlLoader::load(node.get(), file);
+              // The screen's own attributes are its class's business; the stand-in would not take them.
+              if (const auto it = kClassAttributes.find(file); it != kClassAttributes.end())
+                for (const std::string& attribute : it->second)
+                  doc.document_element().remove_attribute(attribute.c_str());
+              if (auto node = Factory::shared().build<eng::Node>(host)) {
+                xmlLoader::DirectoryGuard guard(dynamic_cast<NodeExt*>(node.get()));
+                xmlLoader::load(node.get(), doc.document_element());
+              }
             } else if (!xmlLoader::load_node(file)) {
               eng::log("the description builds no node");
             }

@@ -5,6 +5,31 @@
 
 #include <algorithm>
 
+MouseHoverScroll::MouseHoverScroll() : _listener(eng::EventListenerMouse::create())
+{
+  _listener->onMouseMoved = [this](eng::EventMouse* event) { onMouseMoved(event->getLocation()); };
+  enable();
+}
+
+MouseHoverScroll::~MouseHoverScroll()
+{
+  eng::EventDispatcher::getInstance().removeEventListener(_listener.get());
+}
+
+void MouseHoverScroll::enable()
+{
+  _listener->setEnabled(true);
+  if (!_listener->isRegistered())
+    eng::EventDispatcher::getInstance().addEventListenerWithFixedPriority(_listener, kListenerPriority);
+}
+
+void MouseHoverScroll::disable()
+{
+  _listener->setEnabled(false);
+  // The pointer leaving our ears must not leave the node drifting.
+  _directionX = _directionY = 0;
+}
+
 void MouseHoverScroll::onCreate()
 {
   setDesignSize(getDesignSize());

@@ -2,18 +2,21 @@
 // of the design area.
 #pragma once
 
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Node.h"
 #include "foundation/Singlton.h"
 #include "framework/ScrollTouchInfo.h"
 
 /// The screen that owns the dragged node sets node and scroller and calls update() every frame; it
-/// clears both when it is destroyed. Pointer positions arrive through onMouseMoved (design units, y up).
+/// clears both when it is destroyed. Pointer positions arrive through onMouseMoved (design units, y up),
+/// fed by a mouse listener of fixed priority kListenerPriority that every instance registers while it lives.
 class MouseHoverScroll : public Singlton<MouseHoverScroll> {
 public:
   static constexpr int kListenerPriority = -9999;
 
   /// Public so that tests can make an instance of their own; the game uses shared().
-  MouseHoverScroll() = default;
+  MouseHoverScroll();
+  ~MouseHoverScroll() override;
   /// Takes the design resolution size.
   void onCreate() override;
 
@@ -32,8 +35,10 @@ public:
   eng::Vec2 getDirection() const { return {_directionX, _directionY}; }
   void update(float dt);
 
-  void enable() {}
-  void disable() {}
+  /// Hearing the pointer again (also after the dispatcher dropped every listener) or no longer.
+  void enable();
+  void disable();
+  bool isEnabled() const { return _listener->isRegistered() && _listener->isEnabled(); }
 
 private:
   float _directionX = 0;
@@ -44,4 +49,5 @@ private:
   eng::IntrusivePtr<eng::Node> _node;
   float _velocity = 300;
   float _border = 100;
+  eng::IntrusivePtr<eng::EventListenerMouse> _listener;
 };

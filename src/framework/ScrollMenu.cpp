@@ -15,6 +15,8 @@ ScrollMenu::~ScrollMenu()
 {
   if (_listener)
     eng::EventDispatcher::getInstance().removeEventListener(_listener.get());
+  if (_wheelListener)
+    eng::EventDispatcher::getInstance().removeEventListener(_wheelListener.get());
 }
 
 eng::IntrusivePtr<ScrollMenu> ScrollMenu::create()
@@ -35,6 +37,14 @@ bool ScrollMenu::init()
   setScissorEnabled(false);
   setTouchEnabled(true);
   setScrollEnabled(false);
+  if (_wheelListener)
+    return true;
+  _wheelListener = eng::EventListenerMouse::create();
+  _wheelListener->onMouseScroll = [this](eng::EventMouse* e) {
+    if (scrollByWheel(e->getLocation(), e->getScrollX(), e->getScrollY()))
+      e->stopPropagation();
+  };
+  eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_wheelListener, this);
   return true;
 }
 

@@ -82,7 +82,8 @@ public:
   eng::Vec2 fitPositionByGrid(const eng::Vec2& offset) const;
 
   /// Mouse wheel over the menu (desktop): one notch scrolls by one grid cell (or 40 points without a
-  /// grid), then the menu snaps. Returns whether the menu took the wheel.
+  /// grid), then the menu snaps. Returns whether the menu took the wheel. The menu's mouse listener calls
+  /// it, and a wheel it took reaches no menu behind it.
   bool scrollByWheel(const eng::Vec2& worldLocation, float notchesX, float notchesY);
 
   /// The touch handlers; public so that tests and other input sources can drive the menu.
@@ -115,4 +116,5 @@ private:
   eng::Size _gridSize;
   eng::Vec2 _alignedStartPosition;
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _listener;
+  eng::IntrusivePtr<eng::EventListenerMouse> _wheelListener;
 };

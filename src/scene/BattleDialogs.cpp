@@ -6,12 +6,41 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "foundation/Config.h"
+#include "foundation/Convert.h"
 #include "framework/AudioEngine.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
+#include "progress/LevelParams.h"
+#include "progress/ScoreCounter.h"
+#include "scene/DialogLayer.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
+#include "scene/ScoreLayer.h"
 #include "scene/ScreenOpeners.h"
+
+RestartPrice restartPrice()
+{
+  RestartPrice price;
+  GameGS* screen = GameGS::getInstance();
+  if (!screen)
+    return price;
+  const int index = screen->getGameBoard().getCurrentLevelIndex();
+  const bool hard = screen->getGameBoard().getGameMode() == GameMode::hard;
+  price.counter = Counter::fuel;
+  price.amount = LevelParams::shared().getFuel(index, hard);
+  // A level that costs no fuel is paid in gold; every window checks it, so gold never goes below zero.
+  if (price.amount == 0) {
+    price.counter = Counter::gold;
+    price.amount = LevelParams::shared().getGold(index, hard);
+  }
+  return price;
+}
+
+bool RestartPrice::affordable() const
+{
+  return amount <= 0 || ScoreCounter::shared().getMoney(counter) >= amount;
+}
 
 bool BattleDialog::init()
 {
@@ -46,6 +75,13 @@ BattleDialog::~BattleDialog()
     eng::EventDispatcher::getInstance().removeEventListener(_keys.get());
 }
 
+void BattleDialog::onEnter()
+{
+  LayerExt::onEnter();
+  if (_withScoreLayer && !_done)
+    ScoreLayer::addToRunningScene();
+}
+
 MenuCallback BattleDialog::get_callback_by_description(const std::string& name)
 {
   if (name == "resume" || name == "close")
@@ -55,6 +91,15 @@ MenuCallback BattleDialog::get_callback_by_description(const std::string& name)
   if (name == "quit")
     return [this](eng::Ref*) { quitGame(); };
   return LayerExt::get_callback_by_description(name);
+}
+
+bool BattleDialog::setProperty(const std::string& name, const std::string& value)
+{
+  if (name == "usedialog") {
+    _useDialog = strToBool(value) && Config::shared().get<bool>("useDialogs", false);
+    return true;
+  }
+  return LayerExt::setProperty(name, value);
 }
 
 void BattleDialog::setTitle(const std::string& text)
@@ -89,6 +134,8 @@ void BattleDialog::addButton(const std::string& name, const std::string& caption
 void BattleDialog::closeSelf()
 {
   eng::IntrusivePtr<BattleDialog> keep(this);
+  if (_withScoreLayer)
+    ScoreLayer::removeFromRunningScene();
   removeFromParent();
 }
 
@@ -105,6 +152,12 @@ void BattleDialog::restartGame()
 {
   if (_done)
     return;
+  // Short of the price the window stays open and the shop is offered; the level is never restarted.
+  if (!restartPrice().affordable()) {
+    eng::log("restart: the price is not covered, the shop is offered");
+    offerShop(_useDialog);
+    return;
+  }
   _done = true;
   _buttons->setEnabled(false);
   eng::IntrusivePtr<BattleDialog> keep(this);
@@ -119,6 +172,8 @@ void BattleDialog::quitGame()
   _done = true;
   _buttons->setEnabled(false);
   AudioEngine::shared().resumeAllEffects();
+  if (_withScoreLayer)
+    ScoreLayer::removeFromRunningScene();
   if (ScreenOpeners::shared().open("map"))
     return;
   // No map yet: back to whatever screen started the battle, or the end of the program.
@@ -144,6 +199,7 @@ bool GamePauseLayer::initPause(const std::string& description)
   if (!init())
     return false;
   setName("pause");
+  _withScoreLayer = true;
   setTitle("Pause");
   addButton("resume", "Resume", "resume");
   addButton("restart", "Restart", "restart");
@@ -187,6 +243,7 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
     return false;
   _victory = victory;
   _stars = stars;
+  _withScoreLayer = true;
   setName(victory ? "victory" : "defeat");
   setTitle(victory ? "Victory!" : "Defeat");
   const eng::Size win = eng::Director::getInstance().getWinSize();

@@ -8,16 +8,30 @@
 
 #include <string>
 
+/// What a restart of the running level costs: the fuel price in fuel, or the gold price in gold when the
+/// level costs no fuel. Zero without a battle.
+struct RestartPrice {
+  int counter = 0;
+  int amount = 0;
+  bool affordable() const;
+};
+RestartPrice restartPrice();
+
 /// The common frame: a panel, a title, a row of buttons. The first button pressed disables them all,
 /// so a double tap cannot resume and restart at once.
 class BattleDialog : public LayerExt {
 public:
   bool init() override;
   MenuCallback get_callback_by_description(const std::string& name) override;
+  /// "usedialog": yes asks before the shop (when "useDialogs" is on), no opens it directly.
+  bool setProperty(const std::string& name, const std::string& value) override;
   eng::Menu* getButtons() const { return _buttons.get(); }
+  bool usesDialog() const { return _useDialog; }
   bool isDone() const { return _done; }
 
   ~BattleDialog() override;
+  /// Puts the currency bar on the scene for the windows that show it.
+  void onEnter() override;
   virtual void resumeGame();
   virtual void restartGame();
   virtual void quitGame();
@@ -33,6 +47,9 @@ protected:
   eng::IntrusivePtr<eng::Node> _panel;
   eng::IntrusivePtr<eng::Menu> _buttons;
   bool _done = false;
+  bool _useDialog = false;
+  /// The window shows the currency bar while it is open.
+  bool _withScoreLayer = false;
   eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
 };
 

@@ -41,6 +41,7 @@
 #include "scene/BattleDialogs.h"
 #include "scene/HeroIcon.h"
 #include "scene/HudCommon.h"
+#include "scene/LevelStatisticLayer.h"
 #include "scene/ScoresNode.h"
 #include "scene/ScreenOpeners.h"
 #include "scene/ShootsEffects.h"
@@ -83,8 +84,12 @@ GameGS::GameGS()
 GameGS::~GameGS()
 {
   // A restart builds the next screen before this one goes: only the current instance unregisters.
-  if (g_instance == this)
+  if (g_instance == this) {
     g_instance = nullptr;
+    // The effect registries hold the finished battle's nodes by unit address; a restart has cleared
+    // them already and the next battle must keep its own.
+    ShootsEffectsClear();
+  }
   _board.setView(nullptr);
   for (auto& [hero, icon] : _heroIcons)
     hero->removeSkillListener(reinterpret_cast<std::uintptr_t>(this));
@@ -1234,7 +1239,16 @@ void GameGS::openStatisticWindow(FinishLevelParams* params)
     gold = LevelParams::shared().getAwardGold(index, 1, false) * (params ? params->wavesFinished : 0);
   logEvent("openStatisticWindow gold " + std::to_string(gold));
   auto* scene = dynamic_cast<SmartScene*>(getParent());
-  auto window = VictoryMenu::create(victory, gold, victory ? stars : 0);
+  eng::IntrusivePtr<BattleDialog> window;
+  if (getParamCollection().get("levelstatistic_type", "") == LevelStatisticLayer::kTypeName) {
+    using Result = LevelStatisticLayer::Result;
+    const Result result = survival ? Result::survival : victory ? Result::victory : Result::defeat;
+    const int tickets = victory ? LevelParams::shared().getTickets(index, hard) : 0;
+    window = LevelStatisticLayer::create(result, gold, tickets, LevelParams::shared().getFuel(index, hard),
+                                         params ? *params : FinishLevelParams());
+  } else {
+    window = VictoryMenu::create(victory, gold, victory ? stars : 0);
+  }
   if (scene && window) {
     scene->pushLayer(window, true);
     if (Config::shared().get<bool>("useads", false)) {

@@ -11,7 +11,10 @@
 #include "foundation/Geometry.h"
 #include "foundation/ImageManager.h"
 #include "foundation/ParamCollection.h"
+#include "scene/GameGS.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -383,6 +386,98 @@ private:
 
 } // namespace
 
+// --- ice ring ------------------------------------------------------------------------------------------
+
+std::map<Unit*, std::vector<eng::IntrusivePtr<ShootsEffectsIce>>>& ShootsEffectsIce::rings()
+{
+  static std::map<Unit*, std::vector<eng::IntrusivePtr<ShootsEffectsIce>>> registry;
+  return registry;
+}
+
+ShootsEffectsIce::~ShootsEffectsIce() = default;
+
+eng::IntrusivePtr<ShootsEffectsIce> ShootsEffectsIce::create(Unit* shooter, const eng::Vec2& point,
+                                                             float duration)
+{
+  auto patch = eng::make<ShootsEffectsIce>();
+  if (!patch->init(shooter, point, duration))
+    return nullptr;
+  return patch;
+}
+
+bool ShootsEffectsIce::init(Unit* shooter, const eng::Vec2& point, float duration)
+{
+  const int k = std::min(3, 1 + static_cast<int>(uniform(0, 3)));
+  if (auto texture = ImageManager::shared().texture("images/effects/ice" + std::to_string(k) + ".png"))
+    setTexture(texture);
+  _shooter = shooter;
+  setLocalZOrder(-9999);
+  setPosition(point);
+  setOpacity(0);
+  runAction(eng::FadeTo::create(0.2f, 200));
+  setDuration(duration);
+  scheduleUpdate();
+  return true;
+}
+
+void ShootsEffectsIce::setDuration(float duration)
+{
+  _duration = duration;
+  _elapsed = 0;
+}
+
+void ShootsEffectsIce::update(float dt)
+{
+  _elapsed += dt;
+  if (_elapsed <= 0.2f)
+    return;
+  const float rest = _duration - _elapsed;
+  setOpacity(rest <= 1.0f ? static_cast<std::uint8_t>(std::max(0.f, rest) * 200) : 200);
+  if (_elapsed > _duration) {
+    eng::IntrusivePtr<ShootsEffectsIce> keep(this);
+    unscheduleUpdate();
+    leaveRing();
+    removeFromParent();
+  }
+}
+
+void ShootsEffectsIce::leaveRing()
+{
+  // The registry may have been cleared between battles: a missing entry is no fault.
+  auto& all = rings();
+  const auto it = all.find(_shooter);
+  if (it == all.end())
+    return;
+  auto& list = it->second;
+  list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; }),
+             list.end());
+  if (list.empty())
+    all.erase(it);
+}
+
+void ShootsEffectsIce::computePoints(const eng::Vec2& center, std::vector<eng::Vec2>& points, float radius,
+                                     float maxDistance)
+{
+  GameGS* screen = GameGS::getInstance();
+  constexpr float kPi = 3.14159265358979f;
+  for (float r = uniform(0, 30); r < radius; r += 30) {
+    const int n = static_cast<int>(2 * kPi * r / 30);
+    if (n <= 1)
+      continue;
+    std::vector<eng::Vec2> circle;
+    computePointsByRadius(circle, static_cast<unsigned>(n), r, static_cast<float>(360 / n) * uniform(0, 1));
+    for (const auto& p : circle) {
+      const eng::Vec2 q{center.x + p.x, center.y + p.y * 0.5f};
+      if (!screen)
+        continue;
+      const GameBoard& board = screen->getGameBoard();
+      if (board.checkPointOnRoute(q, maxDistance, UnitLayer::sea) ||
+          board.checkPointOnRoute(q, maxDistance, UnitLayer::earth))
+        points.push_back(q);
+    }
+  }
+}
+
 std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Unit* target,
                                                               const std::string& description)
 {
@@ -414,6 +509,22 @@ std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Un
                                    floatParam(target, "fire_scale", 1)));
   } else if (type == "medic") {
     push(healing(target, pc));
+  } else if (type == "ice") {
+    const float duration = attacker->getEffect().velocityTime;
+    auto& rings = ShootsEffectsIce::rings();
+    const auto it = rings.find(attacker);
+    if (it != rings.end()) {
+      for (const auto& patch : it->second)
+        patch->setDuration(duration);
+    } else {
+      std::vector<eng::Vec2> points;
+      ShootsEffectsIce::computePoints(attacker->getPosition(), points, attacker->getRadius(), 20.0f);
+      for (const auto& point : points)
+        if (auto patch = ShootsEffectsIce::create(attacker, point, duration)) {
+          rings[attacker].push_back(patch);
+          push(patch);
+        }
+    }
   } else if (type == "freezing") {
     const std::string center = pc.get("center", "");
     push(ShootsEffectsFreezing::create(target, pointParam(target, "freezing_pos"),
@@ -428,4 +539,5 @@ void ShootsEffectsClear()
 {
   ShootsEffectsElectro::units().clear();
   ShootsEffectsFire::units().clear();
+  ShootsEffectsIce::rings().clear();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Sprite.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,29 @@ private:
   int _zOffset = 2;
   bool _hideUnit = true;
   bool _restored = false;
+};
+
+/// One ice patch of the ring around an ice shooter; the ring lives as long as the shooter keeps hitting.
+class ShootsEffectsIce : public eng::Sprite {
+public:
+  ~ShootsEffectsIce() override;
+  static eng::IntrusivePtr<ShootsEffectsIce> create(Unit* shooter, const eng::Vec2& point, float duration);
+  bool init(Unit* shooter, const eng::Vec2& point, float duration);
+  void setDuration(float duration);
+  float getDuration() const { return _duration; }
+  void update(float dt) override;
+  /// Patch places on rings 30 apart around `center` (squashed to the map's perspective) that lie near a
+  /// sea road or, failing that, an earth road of the running battle.
+  static void computePoints(const eng::Vec2& center, std::vector<eng::Vec2>& points, float radius,
+                            float maxDistance);
+  /// The patches of each shooter's ring.
+  static std::map<Unit*, std::vector<eng::IntrusivePtr<ShootsEffectsIce>>>& rings();
+
+private:
+  void leaveRing();
+  Unit* _shooter = nullptr;
+  float _duration = 0;
+  float _elapsed = 0;
 };
 
 /// The effect nodes for one hit (possibly none); the caller adds them to the scene.

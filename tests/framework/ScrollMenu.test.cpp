@@ -307,6 +307,49 @@ TEST_F(ScrollMenuTest, WheelScrollsByOneCellAndSnaps)
   EXPECT_FALSE(menu->scrollByWheel({100, 30}, 0, 1));
 }
 
+TEST_F(ScrollMenuTest, WheelOverTheMenuArrivesThroughTheDispatcherAndGoesNoFurther)
+{
+  strip(5);
+  std::vector<std::string> behind;
+  auto after = eng::EventListenerMouse::create();
+  after->onMouseScroll = [&](eng::EventMouse* e) {
+    behind.push_back(std::to_string(static_cast<int>(e->getLocation().y)));
+  };
+  auto& dispatcher = eng::EventDispatcher::getInstance();
+  dispatcher.addEventListenerWithFixedPriority(after, 1);
+  struct Case {
+    const char* what;
+    eng::Vec2 at;
+    float notches;
+    float offset;
+    std::vector<std::string> behind;
+  };
+  const Case cases[] = {
+      {"over the menu: one cell", {100, 30}, -1, -100, {}},
+      {"further than the end: clamped", {200, 50}, -9, -250, {}},
+      {"outside the scissor: the wheel goes on", {100, 300}, 1, -250, {"300"}},
+      {"back to the start", {10, 10}, 3, 0, {"300"}},
+  };
+  for (const Case& c : cases) {
+    dispatcher.dispatchMouseScroll(c.at, 0, c.notches);
+    EXPECT_FLOAT_EQ(menu->getScrollOffset().x, c.offset) << c.what;
+    EXPECT_EQ(behind, c.behind) << c.what;
+  }
+  root->removeChild(menu.get());
+  dispatcher.dispatchMouseScroll({100, 30}, 0, -1);
+  EXPECT_EQ(behind.size(), 2u) << "a menu off the stage hears nothing";
+  dispatcher.removeEventListener(after.get());
+}
+
+TEST_F(ScrollMenuTest, WheelListenerLeavesWithTheMenu)
+{
+  auto& dispatcher = eng::EventDispatcher::getInstance();
+  const auto before = dispatcher.listenerCount();
+  root->removeChild(menu.get());
+  menu = nullptr;
+  EXPECT_EQ(dispatcher.listenerCount(), before - 2) << "touches and the wheel";
+}
+
 TEST_F(ScrollMenuTest, LookupsOutsideTheListGiveNone)
 {
   strip(3);

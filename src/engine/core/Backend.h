@@ -48,8 +48,8 @@ struct TextStyle {
   Color4B glowColor{255, 255, 255, 255};
   TextAlign align = TextAlign::Left;
   TextVAlign valign = TextVAlign::Top;
-  int wrapWidth = 0;      // 0: no wrapping
-  Size dimensions{0, 0};  // 0: fit the text
+  int wrapWidth = 0;     // 0: no wrapping
+  Size dimensions{0, 0}; // 0: fit the text
 };
 
 /// Rasterises text into pixels. Main thread only.
@@ -135,10 +135,15 @@ struct InputEvent {
     DidEnterForeground,  // restored or focus gained
     ToggleFullscreen,    // F11
     TextInput,
+    MouseMoved, // the pointer moved with no button held (hovering)
+    MouseWheel, // at `position`, the pointer's place when the wheel turned
   };
   Kind kind = Kind::Quit;
   int touchId = 0;
   Vec2 position;
+  /// MouseWheel: notches (fractions on smooth wheels); y > 0 is turned away from the user, x > 0 to the
+  /// right.
+  Vec2 scroll;
   int key = 0; // backend key code for KeyPressed/KeyReleased
   int width = 0, height = 0;
   std::string text;

@@ -309,6 +309,10 @@ void Director::pumpInput()
     case K::TouchCancelled:
       dispatcher.dispatchTouch(EventDispatcher::TouchPhase::Cancelled, ev.touchId, convertToGL(ev.position));
       break;
+    case K::MouseMoved: dispatcher.dispatchMouseMove(convertToGL(ev.position)); break;
+    case K::MouseWheel:
+      dispatcher.dispatchMouseScroll(convertToGL(ev.position), ev.scroll.x, ev.scroll.y);
+      break;
     case K::KeyPressed: dispatcher.dispatchKey(static_cast<KeyCode>(ev.key), true); break;
     case K::KeyReleased: dispatcher.dispatchKey(static_cast<KeyCode>(ev.key), false); break;
     case K::Back:

@@ -1,4 +1,4 @@
-// @file Touch and keyboard dispatch.
+// @file Touch, mouse and keyboard dispatch.
 #include "engine/core/EventDispatcher.h"
 
 #include <algorithm>
@@ -32,6 +32,14 @@ IntrusivePtr<EventListener> EventListenerKeyboard::clone() const
   auto l = make<EventListenerKeyboard>();
   l->onKeyPressed = onKeyPressed;
   l->onKeyReleased = onKeyReleased;
+  return l;
+}
+
+IntrusivePtr<EventListener> EventListenerMouse::clone() const
+{
+  auto l = make<EventListenerMouse>();
+  l->onMouseMoved = onMouseMoved;
+  l->onMouseScroll = onMouseScroll;
   return l;
 }
 
@@ -305,6 +313,36 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed)
     const IntrusivePtr<Node> hold = holdNode(*l);
     if (handler)
       handler(key, &event);
+    if (event.isStopped())
+      break;
+  }
+}
+
+void EventDispatcher::dispatchMouseMove(Vec2 location)
+{
+  EventMouse event(EventMouse::MouseType::Moved, location);
+  dispatchMouseEvent(event);
+}
+
+void EventDispatcher::dispatchMouseScroll(Vec2 location, float scrollX, float scrollY)
+{
+  EventMouse event(EventMouse::MouseType::Scroll, location, {scrollX, scrollY});
+  dispatchMouseEvent(event);
+}
+
+void EventDispatcher::dispatchMouseEvent(EventMouse& event)
+{
+  const bool moved = event.getMouseType() == EventMouse::MouseType::Moved;
+  for (const auto& base : sortedListeners(EventListener::Type::Mouse)) {
+    auto* l = static_cast<EventListenerMouse*>(base.get());
+    if (!active(*l))
+      continue;
+    event.setCurrentTarget(l->getAssociatedNode());
+    // A copy: the handler may replace itself or drop its listener.
+    auto handler = moved ? l->onMouseMoved : l->onMouseScroll;
+    const IntrusivePtr<Node> hold = holdNode(*l);
+    if (handler)
+      handler(&event);
     if (event.isStopped())
       break;
   }

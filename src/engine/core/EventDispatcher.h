@@ -1,4 +1,5 @@
-// @file Touch and keyboard events: listeners bound to nodes (front-most node first) or to fixed priorities.
+// @file Touch, mouse and keyboard events: listeners bound to nodes (front-most node first) or to fixed
+// priorities.
 #pragma once
 
 #include "engine/core/Node.h"
@@ -37,7 +38,7 @@ enum class KeyCode : int { Unknown = 0, Back = -1 }; // backend codes are never 
 
 class Event {
 public:
-  enum class Type : std::uint8_t { Touch, Keyboard };
+  enum class Type : std::uint8_t { Touch, Keyboard, Mouse };
   explicit Event(Type type) : type_(type) {}
   Type getType() const { return type_; }
   /// No further listener receives this event.
@@ -53,9 +54,29 @@ private:
   Node* currentTarget_ = nullptr;
 };
 
+/// The pointer of a desktop mouse, apart from its buttons (those become touch 0).
+class EventMouse : public Event {
+public:
+  enum class MouseType : std::uint8_t { Moved, Scroll };
+  EventMouse(MouseType type, Vec2 location, Vec2 scroll = {})
+      : Event(Type::Mouse), mouseType_(type), location_(location), scroll_(scroll)
+  {
+  }
+  MouseType getMouseType() const { return mouseType_; }
+  /// Design coordinates.
+  Vec2 getLocation() const { return location_; }
+  /// Wheel notches; y > 0 is turned away from the user, x > 0 to the right.
+  float getScrollX() const { return scroll_.x; }
+  float getScrollY() const { return scroll_.y; }
+
+private:
+  MouseType mouseType_;
+  Vec2 location_, scroll_;
+};
+
 class EventListener : public Ref {
 public:
-  enum class Type : std::uint8_t { TouchOneByOne, TouchAllAtOnce, Keyboard };
+  enum class Type : std::uint8_t { TouchOneByOne, TouchAllAtOnce, Keyboard, Mouse };
   explicit EventListener(Type type) : type_(type) {}
   Type getType() const { return type_; }
   bool isEnabled() const { return enabled_; }
@@ -120,6 +141,17 @@ public:
   std::function<void(KeyCode, Event*)> onKeyReleased;
 };
 
+/// Hovering and the wheel. Every active listener hears each event unless one stops its propagation.
+class EventListenerMouse : public EventListener {
+public:
+  EventListenerMouse() : EventListener(Type::Mouse) {}
+  static IntrusivePtr<EventListenerMouse> create() { return make<EventListenerMouse>(); }
+  IntrusivePtr<EventListener> clone() const override;
+
+  std::function<void(EventMouse*)> onMouseMoved;
+  std::function<void(EventMouse*)> onMouseScroll;
+};
+
 /// Order of dispatch: fixed priorities below 0 (ascending), then node-bound listeners front-most node first
 /// (reverse draw order of the running scene), then fixed priorities above 0. Listeners whose node is not
 /// running are silent. Adding or removing listeners while dispatching is safe.
@@ -139,6 +171,10 @@ public:
   /// One touch in design coordinates.
   void dispatchTouch(TouchPhase phase, int touchId, Vec2 location);
   void dispatchKey(KeyCode key, bool pressed);
+  /// The pointer, in design coordinates, moved with no button held.
+  void dispatchMouseMove(Vec2 location);
+  /// The wheel turned with the pointer at `location` (design coordinates).
+  void dispatchMouseScroll(Vec2 location, float scrollX, float scrollY);
   /// Cancels every touch in progress (scene changes, going to the background).
   void cancelAllTouches();
   /// The root whose draw order ranks node-bound listeners (the Director sets its running scene).
@@ -148,6 +184,7 @@ private:
   EventDispatcher() = default;
   std::vector<IntrusivePtr<EventListener>> sortedListeners(EventListener::Type type) const;
   void dispatchTouchEvent(TouchPhase phase, Touch* touch);
+  void dispatchMouseEvent(EventMouse& event);
 
   std::vector<IntrusivePtr<EventListener>> listeners_;
   std::map<int, IntrusivePtr<Touch>> touches_;

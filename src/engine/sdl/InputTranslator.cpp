@@ -45,15 +45,45 @@ void InputTranslator::translate(const SDL_Event& event, std::vector<InputEvent>&
     if (down == mouseDown_)
       break; // a release without a press (pressed outside the window) is no touch
     mouseDown_ = down;
+    mouse_ = {static_cast<float>(event.button.x) * scaleX_, static_cast<float>(event.button.y) * scaleY_};
     touch(down ? K::TouchBegan : K::TouchEnded, 0, static_cast<float>(event.button.x) * scaleX_,
           static_cast<float>(event.button.y) * scaleY_, out);
     break;
   }
-  case SDL_MOUSEMOTION:
-    if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
-      touch(K::TouchMoved, 0, static_cast<float>(event.motion.x) * scaleX_,
-            static_cast<float>(event.motion.y) * scaleY_, out);
+  case SDL_MOUSEMOTION: {
+    if (event.motion.which == SDL_TOUCH_MOUSEID)
+      break;
+    const float x = static_cast<float>(event.motion.x) * scaleX_;
+    const float y = static_cast<float>(event.motion.y) * scaleY_;
+    mouse_ = {x, y};
+    if (mouseDown_)
+      touch(K::TouchMoved, 0, x, y, out);
+    else if (event.motion.state == 0) // another button held is neither a drag nor hovering
+      touch(K::MouseMoved, 0, x, y, out);
     break;
+  }
+  case SDL_MOUSEWHEEL: {
+    if (event.wheel.which == SDL_TOUCH_MOUSEID)
+      break;
+    InputEvent e;
+    e.kind = K::MouseWheel;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    e.position = {static_cast<float>(event.wheel.mouseX) * scaleX_,
+                  static_cast<float>(event.wheel.mouseY) * scaleY_};
+#else
+    e.position = mouse_;
+#endif
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    e.scroll = {event.wheel.preciseX, event.wheel.preciseY};
+#else
+    e.scroll = {static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)};
+#endif
+    // Natural scrolling reports the wheel turned the other way round; the engine wants the hand's direction.
+    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+      e.scroll = {0.0f - e.scroll.x, 0.0f - e.scroll.y}; // no negative zero for an axis not turned
+    out.push_back(e);
+    break;
+  }
   case SDL_FINGERDOWN:
   case SDL_FINGERMOTION:
   case SDL_FINGERUP: {

@@ -11,7 +11,8 @@
 
 namespace eng::sdl {
 
-/// The mouse is touch 0 (pressed, moved while pressed, released); fingers get the lowest free id from 1 up.
+/// The mouse is touch 0 (pressed, moved while pressed, released); moving with no button held is hovering, and
+/// the wheel is reported where the pointer stands. Fingers get the lowest free id from 1 up.
 /// Positions are output pixels: window points times the high-DPI scale. Background and foreground are
 /// reported on change only (minimising also takes the focus away: one notice, not two).
 class InputTranslator {
@@ -36,6 +37,7 @@ private:
   float scaleX_ = 1, scaleY_ = 1;
   int outputW_ = 0, outputH_ = 0;
   bool mouseDown_ = false;
+  Vec2 mouse_; // the pointer's last place, for wheels of SDL versions that do not report it
   bool background_ = false;
   std::map<SDL_FingerID, int> fingers_;
 };

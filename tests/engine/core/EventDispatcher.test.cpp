@@ -1,5 +1,5 @@
-// @file Touch and key dispatch: front-most first, swallowing, claims, silent nodes, changes during dispatch;
-// and menus built on it.
+// @file Touch, mouse and key dispatch: front-most first, swallowing, claims, silent nodes, changes during
+// dispatch; and menus built on it.
 #include "EngineTestSupport.h"
 
 #include "engine/core/Menu.h"
@@ -155,6 +155,184 @@ TEST_F(DispatchTest, KeyListenersHearTheBackKey)
   EventDispatcher::getInstance().dispatchKey(KeyCode::Back, true);
   EventDispatcher::getInstance().dispatchKey(KeyCode::Back, false);
   EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Back}));
+}
+
+namespace {
+
+/// Records "name moved x,y" and "name scroll dx,dy @x,y"; `stop` names the listeners that stop propagation.
+class MouseDispatchTest : public DispatchTest {
+protected:
+  IntrusivePtr<EventListenerMouse> mouse(const std::string& name, bool stop = false)
+  {
+    auto l = EventListenerMouse::create();
+    l->onMouseMoved = [this, name, stop](EventMouse* e) {
+      seen.push_back(name + " moved " + std::to_string(static_cast<int>(e->getLocation().x)) + "," +
+                     std::to_string(static_cast<int>(e->getLocation().y)));
+      if (stop)
+        e->stopPropagation();
+    };
+    l->onMouseScroll = [this, name, stop](EventMouse* e) {
+      seen.push_back(name + " scroll " + std::to_string(static_cast<int>(e->getScrollX())) + "," +
+                     std::to_string(static_cast<int>(e->getScrollY())) + " @" +
+                     std::to_string(static_cast<int>(e->getLocation().x)) + "," +
+                     std::to_string(static_cast<int>(e->getLocation().y)));
+      if (stop)
+        e->stopPropagation();
+    };
+    return l;
+  }
+  IntrusivePtr<EventListenerMouse> mouseOn(Node* node, const std::string& name, bool stop = false)
+  {
+    auto l = mouse(name, stop);
+    EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(l, node);
+    return l;
+  }
+  static void hover(Vec2 at) { EventDispatcher::getInstance().dispatchMouseMove(at); }
+  static void wheel(Vec2 at, float dx, float dy)
+  {
+    EventDispatcher::getInstance().dispatchMouseScroll(at, dx, dy);
+  }
+};
+
+} // namespace
+
+TEST_F(MouseDispatchTest, FrontMostNodeFirstBetweenTheFixedPriorities)
+{
+  auto back = child(scene.get(), 0);
+  auto front = child(scene.get(), 3);
+  auto overlay = child(scene.get(), 1);
+  overlay->setGlobalZOrder(10);
+  mouseOn(back.get(), "back");
+  mouseOn(front.get(), "front");
+  mouseOn(overlay.get(), "overlay");
+  EventDispatcher::getInstance().addEventListenerWithFixedPriority(mouse("+5"), 5);
+  EventDispatcher::getInstance().addEventListenerWithFixedPriority(mouse("-9999"), -9999);
+  EventDispatcher::getInstance().addEventListenerWithFixedPriority(mouse("-1"), -1);
+  hover({12, 34});
+  EXPECT_EQ(seen, (std::vector<std::string>{"-9999 moved 12,34", "-1 moved 12,34", "overlay moved 12,34",
+                                            "front moved 12,34", "back moved 12,34", "+5 moved 12,34"}));
+  seen.clear();
+  wheel({5, 6}, 0, -2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"-9999 scroll 0,-2 @5,6", "-1 scroll 0,-2 @5,6",
+                                            "overlay scroll 0,-2 @5,6", "front scroll 0,-2 @5,6",
+                                            "back scroll 0,-2 @5,6", "+5 scroll 0,-2 @5,6"}));
+}
+
+TEST_F(MouseDispatchTest, StoppingPropagationAndSilentListeners)
+{
+  struct Case {
+    const char* what;
+    bool frontStops;
+    bool frontRunning;
+    bool frontEnabled;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"everyone hears", false, true, true, {"front scroll 1,0 @0,0", "back scroll 1,0 @0,0"}},
+      {"the front stops the rest", true, true, true, {"front scroll 1,0 @0,0"}},
+      {"a node off the stage is silent and stops nothing", true, false, true, {"back scroll 1,0 @0,0"}},
+      {"a disabled listener is silent", true, true, false, {"back scroll 1,0 @0,0"}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    auto back = child(scene.get(), 0);
+    auto front = c.frontRunning ? child(scene.get(), 1) : Node::create();
+    mouseOn(back.get(), "back");
+    mouseOn(front.get(), "front", c.frontStops)->setEnabled(c.frontEnabled);
+    wheel({0, 0}, 1, 0);
+    EXPECT_EQ(seen, c.expected) << c.what;
+    back->removeFromParent();
+    front->removeFromParent();
+  }
+}
+
+TEST_F(MouseDispatchTest, ListenersDieWithTheirNode)
+{
+  auto n = child(scene.get(), 0);
+  mouseOn(n.get(), "n");
+  const auto before = EventDispatcher::getInstance().listenerCount();
+  n->removeFromParent();
+  n.reset();
+  EXPECT_EQ(EventDispatcher::getInstance().listenerCount(), before - 1);
+  hover({1, 1});
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(MouseDispatchTest, ListenersMayChangeTheListAndDestroyTheirNodeDuringDispatch)
+{
+  auto a = child(scene.get(), 2);
+  auto b = child(scene.get(), 1);
+  IntrusivePtr<EventListenerMouse> lb = mouseOn(b.get(), "b");
+  auto la = EventListenerMouse::create();
+  la->onMouseMoved = [&](EventMouse*) {
+    seen.push_back("a");
+    EventDispatcher::getInstance().removeEventListener(lb.get());
+    a->removeFromParent();
+    a.reset(); // destroys the node whose listener is running
+    EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(mouse("late"), scene.get());
+  };
+  EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(la, a.get());
+  hover({3, 4});
+  EXPECT_EQ(seen, (std::vector<std::string>{"a"})) << "removed listeners are skipped, new ones wait";
+  seen.clear();
+  hover({3, 4});
+  EXPECT_EQ(seen, (std::vector<std::string>{"late moved 3,4"}));
+}
+
+TEST_F(MouseDispatchTest, ClonesKeepTheirHandlers)
+{
+  auto n = child(scene.get(), 0);
+  auto copy = mouse("copy")->clone();
+  EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(copy, n.get());
+  hover({1, 2});
+  wheel({1, 2}, 0, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"copy moved 1,2", "copy scroll 0,1 @1,2"}));
+}
+
+namespace {
+
+class QueuedWindow : public WindowDevice {
+public:
+  std::vector<InputEvent> events;
+  bool pollEvent(InputEvent& out) override
+  {
+    if (events.empty())
+      return false;
+    out = events.front();
+    events.erase(events.begin());
+    return true;
+  }
+  Size windowSize() const override { return {2000, 2000}; }
+  void setTitle(const std::string&) override {}
+  void setFullscreen(bool) override {}
+  bool isFullscreen() const override { return false; }
+  void showMessageBox(const std::string&, const std::string&) override {}
+  double now() const override { return 0; }
+  void sleep(double) override {}
+};
+
+} // namespace
+
+TEST_F(MouseDispatchTest, DirectorPumpsHoveringAndTheWheelInDesignCoordinates)
+{
+  auto window = std::make_shared<QueuedWindow>();
+  Backend b;
+  b.window = window;
+  auto& d = Director::getInstance();
+  d.setBackend(b);
+  d.setDesignResolutionSize(1000, 500);
+  d.setFrameSize({2000, 2000}); // scale 2, bars of 500 pixels above and below
+  mouseOn(scene.get(), "scene");
+  InputEvent e;
+  e.kind = InputEvent::Kind::MouseMoved;
+  e.position = {500, 1000}; // window pixels, y down
+  window->events.push_back(e);
+  e.kind = InputEvent::Kind::MouseWheel;
+  e.position = {0, 1500};
+  e.scroll = {-1, 3};
+  window->events.push_back(e);
+  d.pumpInput();
+  EXPECT_EQ(seen, (std::vector<std::string>{"scene moved 250,250", "scene scroll -1,3 @0,0"}));
 }
 
 namespace {

@@ -20,13 +20,36 @@ SDL_Event mouseButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT, U
   return e;
 }
 
-SDL_Event mouseMove(int x, int y, Uint32 which = 0)
+SDL_Event mouseMove(int x, int y, Uint32 which = 0, Uint32 buttons = 0)
 {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.which = which;
+  e.motion.state = buttons;
   e.motion.x = x;
   e.motion.y = y;
+  return e;
+}
+
+/// A wheel turned with the pointer at (x, y); `flipped` as SDL reports natural scrolling.
+SDL_Event wheel(float dx, float dy, int x, int y, bool flipped = false, Uint32 which = 0)
+{
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.which = which;
+  e.wheel.x = static_cast<Sint32>(dx);
+  e.wheel.y = static_cast<Sint32>(dy);
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+  e.wheel.preciseX = dx;
+  e.wheel.preciseY = dy;
+#endif
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  e.wheel.mouseX = x;
+  e.wheel.mouseY = y;
+#else
+  (void)x, (void)y;
+#endif
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
   return e;
 }
 
@@ -87,6 +110,10 @@ std::string describe(const std::vector<eng::InputEvent>& events)
     case K::DidEnterForeground: s << "foreground"; break;
     case K::Quit: s << "quit"; break;
     case K::TextInput: s << "text " << e.text; break;
+    case K::MouseMoved: s << "hover @" << e.position.x << "," << e.position.y; break;
+    case K::MouseWheel:
+      s << "wheel " << e.scroll.x << "," << e.scroll.y << " @" << e.position.x << "," << e.position.y;
+      break;
     }
   }
   return s.str();
@@ -110,10 +137,27 @@ TEST(InputTranslator, EventSequences)
     const char* expected;
   };
   const Case cases[] = {
-      {"mouse is touch 0; moves count only while pressed",
-       {mouseMove(1, 1), mouseButton(true, 20, 10), mouseMove(22, 10), mouseButton(false, 23, 11),
-        mouseMove(5, 5)},
-       "began 0 @20,10; moved 0 @22,10; ended 0 @23,11"},
+      {"mouse is touch 0 while pressed; without a button it hovers",
+       {mouseMove(1, 1), mouseButton(true, 20, 10), mouseMove(22, 10, 0, SDL_BUTTON_LMASK),
+        mouseButton(false, 23, 11), mouseMove(5, 5)},
+       "hover @1,1; began 0 @20,10; moved 0 @22,10; ended 0 @23,11; hover @5,5"},
+      {"moving with another button held is neither a drag nor hovering",
+       {mouseButton(true, 1, 1, SDL_BUTTON_RIGHT), mouseMove(4, 4, 0, SDL_BUTTON_RMASK),
+        mouseButton(false, 4, 4, SDL_BUTTON_RIGHT), mouseMove(6, 6)},
+       "hover @6,6"},
+      {"the wheel comes with the pointer's place; away from the user is y > 0",
+       {mouseMove(30, 40), wheel(0, 1, 30, 40), wheel(0, -2, 30, 40), wheel(1, 0, 30, 40),
+        wheel(0.5f, -0.25f, 30, 40)},
+       "hover @30,40; wheel 0,1 @30,40; wheel 0,-2 @30,40; wheel 1,0 @30,40; wheel 0.5,-0.25 @30,40"},
+      {"a flipped wheel (natural scrolling) is turned back",
+       {mouseMove(7, 8), wheel(0, 1, 7, 8, true), wheel(-1, -3, 7, 8, true)},
+       "hover @7,8; wheel 0,-1 @7,8; wheel 1,3 @7,8"},
+      {"the wheel turns while a button is held",
+       {mouseButton(true, 9, 9), wheel(0, 1, 9, 9), mouseButton(false, 9, 9)},
+       "began 0 @9,9; wheel 0,1 @9,9; ended 0 @9,9"},
+      {"SDL's mouse copies of touches do not hover or scroll",
+       {mouseMove(3, 3, SDL_TOUCH_MOUSEID), wheel(0, 1, 3, 3, false, SDL_TOUCH_MOUSEID)},
+       ""},
       {"right button and SDL's mouse copies of fingers are ignored",
        {mouseButton(true, 1, 1, SDL_BUTTON_RIGHT),
         mouseButton(true, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), mouseMove(2, 2, SDL_TOUCH_MOUSEID)},
@@ -153,4 +197,7 @@ TEST(InputTranslator, HighDensityScalesPointsToOutputPixels)
   EXPECT_EQ(run(input, {mouseButton(true, 10, 20), window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 150),
                         finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f)}),
             "began 0 @20,40; resized 600x300; began 1 @200,100");
+  EXPECT_EQ(run(input, {mouseButton(false, 10, 20), mouseMove(5, 6), wheel(0, 1, 5, 6)}),
+            "ended 0 @20,40; hover @10,12; wheel 0,1 @10,12")
+      << "hovering and the wheel are scaled like touches";
 }
