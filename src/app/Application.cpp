@@ -235,17 +235,28 @@ int runApplication(int argc, char** argv)
   }
 
   FrameLoop loop(o, *backend);
+  bool reported = o.report.empty();
+  int status = 0;
+  const auto report = [&](long frames) {
+    reported = true;
+    if (!session->writeReport(frames)) {
+      std::fprintf(stderr, "brassguard: could not write the report to %s\n", o.report.c_str());
+      status = 1;
+    }
+  };
   if (session)
     loop.afterFrame = [&](long frames, double gameSeconds) {
       session->onFrame(frames, gameSeconds);
-      return session->finished();
+      if (!session->finished())
+        return false;
+      if (!reported)
+        report(frames);
+      // A player in a window sees the result window and leaves it; runs without one stop here.
+      return o.video != VideoMode::Window;
     };
   loop.run();
-  int status = 0;
-  if (session && !o.report.empty() && !session->writeReport(loop.frames())) {
-    std::fprintf(stderr, "brassguard: could not write the report to %s\n", o.report.c_str());
-    status = 1;
-  }
+  if (session && !reported)
+    report(loop.frames());
   session.reset();
   UserData::shared().save();
   backend->shutdown();
