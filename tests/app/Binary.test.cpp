@@ -1,12 +1,10 @@
 // @file The real binary: help, version, refusals, and a headless frame written as a picture.
-#include <gtest/gtest.h>
+#include "support/Process.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,33 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  std::string output;
-};
+using testsupport::ProcessRun;
 
-/// Runs the binary with the arguments (already quoted for the shell) and collects stdout and stderr.
 ProcessRun run(const std::string& args)
 {
-  const std::string command = std::string("'") + BG_BINARY + "' " + args + " 2>&1";
-  ProcessRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return result;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe))
-    result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-fs::path scratch(const std::string& name)
-{
-  fs::path dir = fs::temp_directory_path() / ("brassguard-binary-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return testsupport::runShell(std::string("'") + BG_BINARY + "' " + args + " 2>&1");
 }
 
 } // namespace
@@ -63,10 +39,10 @@ TEST(Binary, HelpVersionAndRefusals)
 
 TEST(Binary, HeadlessFramesWriteAScreenshotOfTheFrameSize)
 {
-  const fs::path dir = scratch("shot");
+  const fs::path dir = testsupport::scratchFolder("brassguard-binary", "shot");
   const fs::path shot = dir / "shot.png";
-  const ProcessRun r = run("--headless --frames 120 --userdata '" + (dir / "data").string() + "' --screenshot '" +
-                    shot.string() + "'");
+  const ProcessRun r = run("--headless --frames 120 --userdata '" + (dir / "data").string() +
+                           "' --screenshot '" + shot.string() + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(shot, std::ios::binary);
   ASSERT_TRUE(in.good()) << r.output;

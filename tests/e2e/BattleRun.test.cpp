@@ -5,9 +5,10 @@
 // intended change of content or rules (then read the diff before committing it).
 #include "engine/sdl/SdlImageDecoder.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,10 +28,7 @@ namespace {
 const fs::path kExpected = fs::path(BG_FIXTURES_DIR) / "scene" / "e2e";
 constexpr const char* kStep = "--fixed-dt 0.0166667";
 
-struct ProcessRun {
-  int status = -1;
-  std::string output;
-};
+using testsupport::ProcessRun;
 
 std::string binary()
 {
@@ -41,27 +39,14 @@ std::string binary()
 
 fs::path scratch(const std::string& name)
 {
-  fs::path dir = fs::temp_directory_path() / ("brassguard-e2e-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return testsupport::scratchFolder("brassguard-e2e", name);
 }
 
 /// Runs the binary on a fresh progress store; `env` is prefixed to the command.
 ProcessRun run(const std::string& args, const fs::path& dir, const std::string& env = "")
 {
-  const std::string command = env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
-                              "' --userdata '" + (dir / "userdata").string() + "' " + args + " 2>&1";
-  ProcessRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return result;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe))
-    result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::runShell(env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
+                               "' --userdata '" + (dir / "userdata").string() + "' " + args + " 2>&1");
 }
 
 std::string readFile(const fs::path& path)
