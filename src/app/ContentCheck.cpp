@@ -134,6 +134,17 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/gamescene/loading.xml", {"resources"}},
 };
 
+/// What a name the code sets for the time of a load stands for in the check: a real tower for
+/// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
+std::string runtimeMacroSample(const std::string& name)
+{
+  if (name != "tower_name")
+    return {};
+  std::vector<std::string> towers;
+  mlTowersInfo::shared().fetch(towers);
+  return towers.empty() ? std::string() : towers.front();
+}
+
 /// Root attributes that the class the code applies a description to takes itself (its own setProperty).
 const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
@@ -1534,7 +1545,7 @@ private:
       for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
            ++it)
         if (!macros::isExist((*it)[1]))
-          runtime[(*it)[1]] = "";
+          runtime[(*it)[1]] = runtimeMacroSample((*it)[1]);
       std::set<std::string> own;
       if (macros::parse(root.attribute("type").value()).empty())
         own.insert(root.name());

@@ -3,6 +3,7 @@
 
 #include "battle/BattleEvents.h"
 #include "battle/UnitRegistration.h"
+#include "campaign/Laboratory.h"
 #include "framework/Factory.h"
 
 void registration()
@@ -10,4 +11,5 @@ void registration()
   Factory& factory = Factory::shared();
   registerUnitClasses(factory);
   registerBattleEvents(factory);
+  registerLaboratoryOpener();
 }
