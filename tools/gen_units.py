@@ -314,7 +314,9 @@ def towers_xml():
     kids = [E("laboratory_upgrade", {"value": "1,1.1,1.2,1.3,1.45"})]
     for fam in ["mortar", "gatling", "flamer", "frost", "tesla"]:
         c = costs(TOWER_COST[fam])
-        lab = [0] + [int(round(TOWER_COST[fam] * m / 10.0)) * 10 for m in (2.0, 3.5, 5.5, 8.0)]
+        # A tower that opens later in the campaign can be unlocked early for gold; the first two are free.
+        unlock = int(round(TOWER_COST[fam] * (1 + MINLEVEL[fam] / 2.0) / 10.0)) * 10 if MINLEVEL[fam] else 0
+        lab = [unlock] + [int(round(TOWER_COST[fam] * m / 10.0)) * 10 for m in (2.0, 3.5, 5.5, 8.0)]
         d, r, sp = LAB[fam]
         kids.append(E("tower", {"name": fam},
                       E("cost", {"value": ",".join(map(str, c))}),
