@@ -174,52 +174,42 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile)
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, const std::string& textureFile)
 {
-  auto& fu = FileUtils::getInstance();
-  const std::string full = fu.fullPathForFilename(plistFile);
-  if (full.empty()) {
-    log("%s: atlas: file not found", plistFile.c_str());
-    return false;
-  }
-  if (filesToNames_.count(full))
-    return true;
-  PlistValue root;
-  if (!readPlistFile(full, root))
-    return false;
-  AtlasInfo info;
-  if (!parseAtlas(root, info, full))
-    return false;
-
-  std::string texturePath = textureFile;
-  if (texturePath.empty() && !info.textureFileName.empty()) {
-    texturePath = fu.fullPathFromRelativeFile(info.textureFileName, full);
-    if (!fu.isFileExist(texturePath))
-      texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
-  }
-  if (texturePath.empty()) {
-    const auto dot = full.rfind('.');
-    texturePath = (dot == std::string::npos ? full : full.substr(0, dot)) + ".png";
-  }
-  IntrusivePtr<Texture> texture;
-  if (Director::getInstance().getImageDecoder())
-    texture = TextureCache::getInstance().addImage(texturePath);
-  if (!texture) {
-    // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
-    // error.
-    if (Director::getInstance().getImageDecoder()) {
-      log("%s: atlas texture %s: cannot be loaded", full.c_str(), texturePath.c_str());
-      return false;
-    }
-  }
-  auto& names = filesToNames_[full];
-  for (const auto& f : info.frames) {
-    frames_[f.name] = make<SpriteFrame>(texture, f.rect, f.rotated, f.offset, f.originalSize);
-    names.push_back(f.name);
-  }
-  return true;
+  return addFrames(
+      plistFile, [&](const std::string& full, const AtlasInfo& info, IntrusivePtr<Texture>& texture) {
+        auto& fu = FileUtils::getInstance();
+        std::string texturePath = textureFile;
+        if (texturePath.empty() && !info.textureFileName.empty()) {
+          texturePath = fu.fullPathFromRelativeFile(info.textureFileName, full);
+          if (!fu.isFileExist(texturePath))
+            texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
+        }
+        if (texturePath.empty()) {
+          const auto dot = full.rfind('.');
+          texturePath = (dot == std::string::npos ? full : full.substr(0, dot)) + ".png";
+        }
+        // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
+        // error.
+        if (!Director::getInstance().getImageDecoder())
+          return true;
+        texture = TextureCache::getInstance().addImage(texturePath);
+        if (!texture) {
+          log("%s: atlas texture %s: cannot be loaded", full.c_str(), texturePath.c_str());
+          return false;
+        }
+        return true;
+      });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile,
                                                const IntrusivePtr<Texture>& texture)
+{
+  return addFrames(plistFile, [&](const std::string&, const AtlasInfo&, IntrusivePtr<Texture>& out) {
+    out = texture;
+    return true;
+  });
+}
+
+bool SpriteFrameCache::addFrames(const std::string& plistFile, const TextureChooser& chooseTexture)
 {
   const std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
   if (full.empty()) {
@@ -233,6 +223,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile,
     return false;
   AtlasInfo info;
   if (!parseAtlas(root, info, full))
+    return false;
+  IntrusivePtr<Texture> texture;
+  if (!chooseTexture(full, info, texture))
     return false;
   auto& names = filesToNames_[full];
   for (const auto& f : info.frames) {

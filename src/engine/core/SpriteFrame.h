@@ -4,6 +4,7 @@
 #include "engine/core/Texture.h"
 #include "engine/core/Types.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ public:
 
 private:
   SpriteFrameCache() = default;
+  /// Picks the texture of a parsed atlas (given its list's full path); false refuses the atlas.
+  using TextureChooser =
+      std::function<bool(const std::string& full, const AtlasInfo& info, IntrusivePtr<Texture>& out)>;
+  /// The lookup, parse and store every overload shares; the texture is the only difference.
+  bool addFrames(const std::string& plistFile, const TextureChooser& chooseTexture);
   std::map<std::string, IntrusivePtr<SpriteFrame>> frames_;
   std::map<std::string, std::vector<std::string>> filesToNames_; // key: full path of the list
 };
