@@ -1,9 +1,9 @@
 // @file The game's type names, as description files write them.
 #include "app/Registration.h"
 
+#include "app/ScreenRegistry.h"
 #include "battle/BattleEvents.h"
 #include "battle/UnitRegistration.h"
-#include "campaign/Laboratory.h"
 #include "framework/Factory.h"
 
 void registration()
@@ -11,5 +11,5 @@ void registration()
   Factory& factory = Factory::shared();
   registerUnitClasses(factory);
   registerBattleEvents(factory);
-  registerLaboratoryOpener();
+  registerScreenOpeners();
 }

@@ -1,6 +1,8 @@
 // @file The battle's scripted events.
 #include "battle/BattleEvents.h"
 
+#include "framework/ScreenOpeners.h"
+
 #include "battle/Awards.h"
 #include "battle/BattleView.h"
 #include "battle/Bullet.h"
@@ -42,7 +44,6 @@ void runActionSprite(GameBoard& board, const std::string& text, const eng::Vec2&
   sprite->runAction(action->clone());
 }
 
-EventHeroTestDrive::Opener g_testDriveOpener;
 } // namespace
 
 // --- createunit -----------------------------------------------------------------------------------
@@ -330,11 +331,6 @@ void EventRateTowers::execute(NodeExt* owner)
 
 // --- herotestsrive --------------------------------------------------------------------------------
 
-void EventHeroTestDrive::setOpener(Opener opener)
-{
-  g_testDriveOpener = std::move(opener);
-}
-
 void EventHeroTestDrive::setParam(const std::string& name, const std::string& value)
 {
   if (name == "hero")
@@ -350,8 +346,8 @@ std::string EventHeroTestDrive::getParam(const std::string& name) const
 
 void EventHeroTestDrive::execute(NodeExt*)
 {
-  if (Config::shared().get_bool("useHero") && g_testDriveOpener)
-    g_testDriveOpener(_hero);
+  if (Config::shared().get_bool("useHero") && !ScreenOpeners::shared().open("herotrial", _hero))
+    log_once("herotestsrive: the hero trial is not available");
 }
 
 void registerBattleEvents(Factory& factory)

@@ -98,9 +98,6 @@ public:
   void setParam(const std::string& name, const std::string& value) override;
   std::string getParam(const std::string& name) const override;
 
-  using Opener = std::function<void(const std::string& hero)>;
-  static void setOpener(Opener opener);
-
 private:
   std::string _hero;
 };

@@ -18,7 +18,7 @@
 #include "framework/mlMenuItem.h"
 #include "framework/xmlLoader.h"
 #include "progress/ScoreCounter.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,18 +53,16 @@ void setCallbackAt(eng::Node* root, const std::string& path, MenuCallback callba
 
 } // namespace
 
-void registerLaboratoryOpener()
+bool Laboratory::open(const std::string&)
 {
-  ScreenOpeners::shared().set("laboratory", [](const std::string&) {
-    auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-    if (!scene)
-      return false;
-    auto layer = Laboratory::create();
-    if (!layer)
-      return false;
-    scene->pushLayer(layer, true);
-    return true;
-  });
+  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  if (!scene)
+    return false;
+  auto layer = Laboratory::create();
+  if (!layer)
+    return false;
+  scene->pushLayer(layer, true);
+  return true;
 }
 
 Laboratory::Research Laboratory::research(const std::string& name)

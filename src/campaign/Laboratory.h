@@ -9,11 +9,10 @@
 
 class mlMenuItem;
 
-/// Registers the screen opener "laboratory" (the map's laboratory button).
-void registerLaboratoryOpener();
-
 class Laboratory : public LayerExt {
 public:
+  /// The screen opener "laboratory" (the map's laboratory button): pushes the screen over the running scene.
+  static bool open(const std::string& argument);
   static constexpr const char* kDirectory = "ini/laboratory";
   static constexpr const char* kDescription = "lab.xml";
   static constexpr const char* kItemFile = "ini/laboratory/item.xml";

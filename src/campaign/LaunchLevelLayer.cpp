@@ -13,7 +13,7 @@
 #include "foundation/UserData.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 

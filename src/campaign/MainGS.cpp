@@ -14,7 +14,7 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "platform/AdsPlugin.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <pugixml.hpp>
 

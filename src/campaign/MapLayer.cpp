@@ -28,7 +28,7 @@
 #include "platform/AdsPlugin.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <pugixml.hpp>
 

@@ -17,7 +17,7 @@
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
 #include "scene/ScoreLayer.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 RestartPrice restartPrice()
 {

@@ -9,7 +9,7 @@
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "scene/HudCommon.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 namespace {
 constexpr const char* kNoFuelDialog = "ini/dialogs/nofuel.xml";

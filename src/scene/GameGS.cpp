@@ -43,7 +43,7 @@
 #include "scene/HudCommon.h"
 #include "scene/LevelStatisticLayer.h"
 #include "scene/ScoresNode.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 #include "scene/ShootsEffects.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"

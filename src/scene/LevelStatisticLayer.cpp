@@ -10,7 +10,7 @@
 #include "progress/LevelParams.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "framework/xmlLoader.h"
 #include "progress/ScoreCounter.h"
 #include "scene/HudCommon.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 #include <cstdint>

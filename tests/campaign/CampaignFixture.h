@@ -16,7 +16,7 @@
 #include "foundation/UserData.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ protected:
   {
     Stage::SetUp();
     mlTowersInfo::shared().load();
-    registerLaboratoryOpener();
+    ScreenOpeners::shared().set("laboratory", &Laboratory::open);
     runScene(MapLayer::scene());
   }
 

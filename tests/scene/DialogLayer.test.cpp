@@ -3,7 +3,7 @@
 
 #include "scene/BattleDialogs.h"
 #include "scene/DialogLayer.h"
-#include "scene/ScreenOpeners.h"
+#include "framework/ScreenOpeners.h"
 
 #include <optional>
 #include <vector>

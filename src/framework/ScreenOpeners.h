@@ -1,4 +1,4 @@
-// @file ScreenOpeners: how battle screens open campaign screens (the shop, the map) without including them.
+// @file ScreenOpeners: how any layer opens a screen of a higher one (the shop, the map, the hero trial) without including it.
 #pragma once
 
 #include <functional>
