@@ -48,6 +48,7 @@
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/boxmenu/BoxMenu.h"
+#include "scene/tutorial/GiftsLayer.h"
 #include "scene/tutorial/TutorialManager.h"
 #include "scene/tutorial/UnitInfo.h"
 
@@ -944,6 +945,10 @@ void GameGS::onStartWave(const WaveInfo& wave)
   logEvent("onStartWave " + std::to_string(wave.index));
   _waveFinishedLogged = false;
   sendTutorialEvent(eventPrefix() + "_startwave" + std::to_string(wave.index));
+  if (wave.index == 0)
+    if (auto gifts = GiftsLayer::create())
+      if (auto* scene = dynamic_cast<SmartScene*>(getParent()))
+        scene->pushLayer(gifts, true);
   // A level whose waves made no icon never flies the camera over: open the battle for the player here.
   if (_firstWaveIcon) {
     _firstWaveIcon = false;
@@ -1185,6 +1190,7 @@ void GameGS::menuPause(eng::Ref*)
 void GameGS::menuShop(eng::Ref*, bool fromButton)
 {
   AudioEngine::shared().pauseAllEffects();
+  sendTutorialEvent("level_openshop");
   if (!ScreenOpeners::shared().open("shop", fromButton ? "battle" : "battle2")) {
     AudioEngine::shared().resumeAllEffects();
     eng::log("shop: not available");
