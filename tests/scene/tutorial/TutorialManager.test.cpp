@@ -5,6 +5,7 @@
 #include "framework/LayerExt.h"
 #include "scene/tutorial/Tutorial.h"
 #include "scene/tutorial/TutorialManager.h"
+#include "progress/HeroExp.h"
 
 namespace {
 int counter(const std::string& name)
@@ -27,7 +28,13 @@ protected:
     eng::FileUtils::getInstance().addOverlayFolder(std::string(BG_FIXTURES_DIR) + "/scene/tutorial");
     eng::FileUtils::getInstance().purgeCachedEntries();
     TutorialManager::shared().load();
-    scene = SmartScene::create(LayerExt::create());
+    auto main = LayerExt::create();
+    main->setName("main");
+    auto anchor = eng::Node::create();
+    anchor->setName("anchor");
+    anchor->setPosition({300, 200});
+    main->addChild(anchor);
+    scene = SmartScene::create(main);
     eng::Director::getInstance().runWithScene(scene);
     eng::Director::getInstance().applyPendingScenes();
   }
@@ -198,4 +205,18 @@ TEST_F(TutorialManagerTest, AMissingListOpensNothing)
   TutorialManager::shared().load("ini/tutorial/no_such_list.xml");
   EXPECT_FALSE(dispatch("ev_a"));
   EXPECT_FALSE(TutorialManager::shared().open("a", true));
+}
+
+TEST_F(TutorialManagerTest, AHintChangesThePlayersDataAndIsPlacedAtItsAnchor)
+{
+  HeroExp::shared().setSkills("hero2", {1, 2, 3, 0, 0});
+  ASSERT_TRUE(dispatch("ev_data"));
+  Tutorial* t = TutorialManager::shared().getCurrent();
+  EXPECT_EQ(t->getPosition(), (eng::Vec2{301, 202})) << "the anchor's position plus the offset";
+  EXPECT_EQ(ScoreCounter::shared().getMoney(Counter::gears), 123);
+  const auto selected = UserData::shared().hero_getSelected();
+  EXPECT_NE(std::find(selected.begin(), selected.end(), 1u), selected.end());
+  EXPECT_EQ(HeroExp::shared().skills("hero2"), (std::vector<unsigned>{0, 0, 0, 0, 0}));
+  const std::string first = "hero" + std::to_string(selected.front() + 1);
+  EXPECT_GE(HeroExp::shared().getEXP(first), HeroExp::shared().getHeroLevelExtValue(3) + 1.0f);
 }
