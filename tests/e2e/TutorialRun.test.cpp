@@ -1,6 +1,6 @@
-// @file A new player's first battle through the real binary: the first hint is counted as shown in the
-// progress file, the starting stock of bonus items is there for the box, and the first creep kind is
-// marked as introduced; a second run of the level does not show the hint again once it was closed.
+// @file A new player's first battle through the real binary and scripted taps: the hints followed in order
+// to a victory and none on the next run of the level; a bonus item used from the box stays used after a
+// restart of the level and of the game.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -16,56 +16,69 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
+
 std::string binary()
 {
   const char* other = std::getenv("BG_E2E_BINARY");
   return other && *other ? other : BG_BINARY;
 }
 
-testsupport::ProcessRun run(const fs::path& userdata, const std::string& args)
+testsupport::ProcessRun play(const fs::path& dir, const std::string& options)
 {
-  return testsupport::runShell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() + "' --userdata '" +
-                               userdata.string() + "' " + args + " 2>&1");
+  return testsupport::runShell("cd '" + dir.string() + "' && '" + binary() +
+                               "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" +
+                               (dir / "progress").string() + "' " + options + " 2>&1");
 }
 
-/// The stored text value of a key, or "" when absent.
-std::string stored(const fs::path& userdata, const std::string& key)
+std::string script(const char* name)
 {
-  std::ifstream in(userdata / "xmlfile_pugi.xml", std::ios::binary);
+  return "--script '" + (kScripts / name).string() + "'";
+}
+
+std::string read(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+/// The stored text value of a key in the progress file, or "" when absent.
+std::string stored(const fs::path& dir, const std::string& key)
+{
+  const std::string s = read(dir / "progress" / "xmlfile_pugi.xml");
   std::smatch m;
-  const std::string s = text.str();
   return std::regex_search(s, m, std::regex("<" + key + " value=\"([^\"]*)\"")) ? m[1].str() : std::string();
 }
 
 } // namespace
 
-TEST(TutorialRun, AFreshProfileMeetsTheFirstHintTheBoxStockAndTheFirstNewEnemy)
+TEST(TutorialRun, ANewPlayersFirstBattleFollowsItsHintsToAVictoryAndTheNextRunShowsNone)
 {
-  const fs::path dir = testsupport::scratchFolder("brassguard-e2e", "tutorial");
-  const fs::path userdata = dir / "userdata";
-  const auto first =
-      run(userdata, "--null-video --battle 0 --autoplay --fixed-dt 0.0166667 --seed 7 --max-seconds 30");
+  const fs::path dir = testsupport::scratchFolder("bg-tutorial", "first");
+  const auto first = play(dir, script("tutorial_first_battle.txt"));
   ASSERT_EQ(first.status, 0) << first.output;
-  EXPECT_EQ(stored(userdata, "tutorialbattle_welcome"), "1") << "the welcome hint opened and stays open";
-  EXPECT_EQ(stored(userdata, "bonusitem1"), "2") << "the box's starting stock";
-  EXPECT_EQ(stored(userdata, "showunitinfo_runner"), "yes") << "the first creep kind brought its icon";
+  for (const char* hint : {"battle_welcome", "battle_build", "battle_choose", "battle_wave", "battle_upgrade",
+                           "battle_squad", "battle_airstrike"})
+    EXPECT_EQ(stored(dir, std::string("tutorial") + hint), "2") << hint << ": shown and closed once";
+  EXPECT_EQ(stored(dir, "showunitinfo_runner"), "yes") << "the first creep kind brought its icon";
 
-  // The player closes the hint (as the manager counts it) and plays the level again: no hint.
-  {
-    std::ifstream in(userdata / "xmlfile_pugi.xml", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string s = std::regex_replace(text.str(), std::regex("<tutorialbattle_welcome value=\"1\""),
-                                       "<tutorialbattle_welcome value=\"2\"");
-    s = std::regex_replace(s, std::regex("<usetutorial value=\"[^\"]*\""), "<usetutorial value=\"no\"");
-    std::ofstream(userdata / "xmlfile_pugi.xml", std::ios::binary) << s;
-  }
-  const auto second =
-      run(userdata, "--null-video --battle 0 --autoplay --fixed-dt 0.0166667 --seed 7 --max-seconds 10");
+  const auto second = play(dir, "--battle 0 " + script("tutorial_second_run.txt"));
   ASSERT_EQ(second.status, 0) << second.output;
-  EXPECT_EQ(stored(userdata, "tutorialbattle_welcome"), "2");
-  EXPECT_EQ(stored(userdata, "tutorialbattle_build"), "");
+  const std::string dump = read(dir / "second_run.json");
+  ASSERT_FALSE(dump.empty());
+  EXPECT_EQ(dump.find("\"type\": \"Tutorial\""), std::string::npos) << "no hint on the second run";
+  fs::remove_all(dir);
+}
+
+TEST(TutorialRun, ABonusItemUsedFromTheBoxStaysUsedAfterARestart)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-tutorial", "box");
+  const auto used = play(dir, "--battle 0 " + script("box_item_used.txt"));
+  ASSERT_EQ(used.status, 0) << used.output;
+  const auto again = play(dir, "--battle 0 " + script("box_item_after_restart.txt"));
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(stored(dir, "bonusitem1"), "1");
   fs::remove_all(dir);
 }
