@@ -128,3 +128,39 @@ TEST_F(FirstBattleHintsTest, AHintLeftUnansweredClosesWithTheFirstWave)
   TutorialManager::shared().dispatch("level0_startwave");
   EXPECT_EQ(currentHint(), "");
 }
+
+TEST_F(FirstBattleHintsTest, EachCampaignScreenHasAHintThatATapCloses)
+{
+  auto scene = SmartScene::create(LayerExt::create());
+  eng::Director::getInstance().runWithScene(scene);
+  eng::Director::getInstance().applyPendingScenes();
+  const std::pair<const char*, const char*> cases[] = {
+      {"map_onenter", "map_intro"},          {"map_afterwin", "map_afterwin"},
+      {"map_haventfuel", "map_nofuel"},      {"map_openlab", "lab_intro"},
+      {"lab_haventgold", "lab_gold"},        {"map_openshop", "shop_intro"},
+      {"map_openitemshop", "itemshop_intro"}, {"heroroom_open", "heroroom_intro"},
+  };
+  for (const auto& [event, hint] : cases) {
+    EXPECT_TRUE(TutorialManager::shared().dispatch(event)) << event;
+    seconds(0.6f);
+    ASSERT_EQ(currentHint(), hint) << event;
+    EXPECT_EQ(TutorialManager::shared().getCurrent()->getParent(), scene.get()) << hint;
+    tap({100, 100});
+    EXPECT_EQ(currentHint(), "") << hint;
+    EXPECT_FALSE(TutorialManager::shared().dispatch(event)) << event << ": once only";
+  }
+  EXPECT_EQ(UserData::shared().get_string("shopgift"), "gift_gold") << "the first win leaves a gift in the shop";
+}
+
+TEST_F(FirstBattleHintsTest, TheFirstBattleWithAHeroExplainsTheHero)
+{
+  Config::shared().set("useHero", "yes");
+  GameGS* screen = startBattle(2);
+  ASSERT_FALSE(screen->getGameBoard().getHeroes().empty());
+  untilPlayable(screen);
+  seconds(0.3f);
+  ASSERT_EQ(currentHint(), "battle_hero");
+  tap({600, 400});
+  EXPECT_EQ(currentHint(), "") << "any tap closes it";
+  EXPECT_FALSE(TutorialManager::shared().dispatch("level5_hero")) << "shown once for all levels";
+}
