@@ -133,16 +133,12 @@ bool Tutorial::setProperty(int id, const std::string& value)
       log_once("tutorial: no extended scene to block; the hint stays detached");
     return true;
   }
-  case kCloseByTap:
-    listenTaps(strTo<bool>(value));
-    return true;
+  case kCloseByTap: listenTaps(strTo<bool>(value)); return true;
   case kCountTapForClose:
     _tapsToClose = strTo<int>(value);
     listenTaps(_tapsToClose != 0);
     return true;
-  case kNextTutorial:
-    _nextTutorial = value;
-    return true;
+  case kNextTutorial: _nextTutorial = value; return true;
   case kShopGift:
     UserData::shared().write_string("shopgift", value);
     UserData::shared().save();

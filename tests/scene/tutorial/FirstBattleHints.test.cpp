@@ -135,9 +135,9 @@ TEST_F(FirstBattleHintsTest, EachCampaignScreenHasAHintThatATapCloses)
   eng::Director::getInstance().runWithScene(scene);
   eng::Director::getInstance().applyPendingScenes();
   const std::pair<const char*, const char*> cases[] = {
-      {"map_onenter", "map_intro"},          {"map_afterwin", "map_afterwin"},
-      {"map_haventfuel", "map_nofuel"},      {"map_openlab", "lab_intro"},
-      {"lab_haventgold", "lab_gold"},        {"map_openshop", "shop_intro"},
+      {"map_onenter", "map_intro"},           {"map_afterwin", "map_afterwin"},
+      {"map_haventfuel", "map_nofuel"},       {"map_openlab", "lab_intro"},
+      {"lab_haventgold", "lab_gold"},         {"map_openshop", "shop_intro"},
       {"map_openitemshop", "itemshop_intro"}, {"heroroom_open", "heroroom_intro"},
   };
   for (const auto& [event, hint] : cases) {
@@ -149,7 +149,8 @@ TEST_F(FirstBattleHintsTest, EachCampaignScreenHasAHintThatATapCloses)
     EXPECT_EQ(currentHint(), "") << hint;
     EXPECT_FALSE(TutorialManager::shared().dispatch(event)) << event << ": once only";
   }
-  EXPECT_EQ(UserData::shared().get_string("shopgift"), "gift_gold") << "the first win leaves a gift in the shop";
+  EXPECT_EQ(UserData::shared().get_string("shopgift"), "gift_gold")
+      << "the first win leaves a gift in the shop";
 }
 
 TEST_F(FirstBattleHintsTest, TheFirstBattleWithAHeroExplainsTheHero)

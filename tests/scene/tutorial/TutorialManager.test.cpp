@@ -3,9 +3,9 @@
 #include "../SceneFixture.h"
 
 #include "framework/LayerExt.h"
+#include "progress/HeroExp.h"
 #include "scene/tutorial/Tutorial.h"
 #include "scene/tutorial/TutorialManager.h"
-#include "progress/HeroExp.h"
 
 namespace {
 int counter(const std::string& name)
@@ -43,8 +43,9 @@ protected:
     TutorialManager::shared().reset();
     auto& files = eng::FileUtils::getInstance();
     std::vector<std::string> overlays = files.getOverlayFolders();
-    overlays.erase(std::remove(overlays.begin(), overlays.end(), std::string(BG_FIXTURES_DIR) + "/scene/tutorial"),
-                   overlays.end());
+    overlays.erase(
+        std::remove(overlays.begin(), overlays.end(), std::string(BG_FIXTURES_DIR) + "/scene/tutorial"),
+        overlays.end());
     files.setOverlayFolders(overlays);
     files.purgeCachedEntries();
     TutorialManager::shared().load();

@@ -14,7 +14,10 @@ protected:
     SceneTest::SetUp();
     UserData::shared().write_string("usetutorial", "no");
   }
-  static SmartScene* scene() { return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene()); }
+  static SmartScene* scene()
+  {
+    return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  }
   static int icons(GameGS* screen)
   {
     int n = 0;
