@@ -945,10 +945,11 @@ void GameGS::onStartWave(const WaveInfo& wave)
   logEvent("onStartWave " + std::to_string(wave.index));
   _waveFinishedLogged = false;
   sendTutorialEvent(eventPrefix() + "_startwave" + std::to_string(wave.index));
+  // The note leaves the battle running (it goes by itself): the first wave is no moment to stop play.
   if (wave.index == 0)
     if (auto gifts = GiftsLayer::create())
       if (auto* scene = dynamic_cast<SmartScene*>(getParent()))
-        scene->pushLayer(gifts, true);
+        scene->pushLayer(gifts, false);
   // A level whose waves made no icon never flies the camera over: open the battle for the player here.
   if (_firstWaveIcon) {
     _firstWaveIcon = false;

@@ -72,6 +72,11 @@ TEST_F(UnitInfoTest, TheFirstWaveShowsThePendingGiftOnlyWhenThereIsOne)
     ASSERT_EQ(scene()->getStack().size(), pending ? 2u : 1u) << "pending " << pending;
     if (!pending)
       continue;
+    EXPECT_TRUE(screen->isRunning()) << "the battle goes on under the note";
+    seconds(7);
+    EXPECT_EQ(scene()->getStack().size(), 1u) << "the note leaves by itself";
+    // Once more, to take the player to the shop.
+    scene()->pushLayer(GiftsLayer::create(), false);
     std::string opened;
     ScreenOpeners::shared().set("shop", [&](const std::string& argument) {
       opened = argument;
