@@ -4,6 +4,7 @@
 
 #include "battle/TowerPlace.h"
 #include "battle/Unit.h"
+#include "framework/xmlLoader.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/tutorial/Tutorial.h"
@@ -164,4 +165,25 @@ TEST_F(FirstBattleHintsTest, TheFirstBattleWithAHeroExplainsTheHero)
   tap({600, 400});
   EXPECT_EQ(currentHint(), "") << "any tap closes it";
   EXPECT_FALSE(TutorialManager::shared().dispatch("level5_hero")) << "shown once for all levels";
+}
+
+TEST_F(FirstBattleHintsTest, TheShippedListNamesOnlyHintsAndFilesThatExist)
+{
+  const auto& tutorials = TutorialManager::shared().getTutorials();
+  ASSERT_FALSE(tutorials.empty());
+  auto& files = eng::FileUtils::getInstance();
+  for (const auto& [name, info] : tutorials) {
+    EXPECT_TRUE(files.isFileExist(info.filename)) << name << ": " << info.filename;
+    EXPECT_TRUE(info.after.empty() || tutorials.count(info.after)) << name << " after " << info.after;
+    pugi::xml_document hint;
+    ASSERT_TRUE(xmlLoader::openDocument(info.filename, hint)) << info.filename;
+    const std::string next = hint.document_element().attribute("nexttutorial").as_string("");
+    EXPECT_TRUE(next.empty() || tutorials.count(next)) << info.filename << ": nexttutorial " << next;
+  }
+  pugi::xml_document list;
+  ASSERT_TRUE(xmlLoader::openDocument(TutorialManager::kListFile, list));
+  for (const char* table : {"run", "close"})
+    for (const pugi::xml_node rule :
+         list.document_element().first_child().child("events").child(table).children())
+      EXPECT_TRUE(tutorials.count(rule.attribute("value").as_string(""))) << table << "/" << rule.name();
 }
