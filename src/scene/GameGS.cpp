@@ -535,12 +535,10 @@ void GameGS::onClickByTowerPlace(TowerPlace* place)
   sendTutorialEvent(eventPrefix() + "_selectplace");
   _selectedPlace = place;
   // The tap that drops a bonus item on the map does not open the build menu as well.
-  if (place->getActive()) {
-    if (!_boxMenu || !_boxMenu->isItemSelected())
-      _menuCreateTower->setPlace(place);
-  }
-  else
+  if (!place->getActive())
     _menuDig->setPlace(place);
+  else if (!_boxMenu || !_boxMenu->isItemSelected())
+    _menuCreateTower->setPlace(place);
 }
 
 Unit* GameGS::findObjectAt(const eng::Vec2& mapPoint) const
