@@ -148,11 +148,12 @@ bool HeroTestDriveLayer::didLaunched()
   auto window = create(hero, true);
   if (!window)
     return false;
+  // Dropped from the queue before it is marked as offered: marked, it would no longer be the front.
+  exp.popHeroOnTestDrive();
   // Offered once: saved now, so that a game killed in the window does not offer it again.
   UserData::shared().write_string("HeroTestDriveCountLaunched" + hero, boolToStr(true));
   UserData::shared().save();
   scene->pushLayer(window, true);
-  exp.popHeroOnTestDrive();
   return true;
 }
 
