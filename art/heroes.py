@@ -27,6 +27,13 @@ def empty_slot(size):
     return svg(size, size, pic)
 
 
+def portrait_frame(size):
+    c = size / 2
+    r = c - 4
+    return svg(size, size, ell(c, c, r, r, BRASS, 3) + ell(c, c, r * 0.84, r * 0.84, "#3d4450", 2)
+               + gear(c + r * 0.72, c + r * 0.72, r * 0.16, COPPER, 8))
+
+
 def change_badge(size):
     c = size / 2
     pic = ell(c, c, c - 2, c - 2, SOOT, 2)
@@ -88,6 +95,12 @@ def resurrect_button(size=56):
     return btn.replace("</svg>", cross + "</svg>")
 
 
+def selected_ring(size=64):
+    c = size / 2
+    return svg(size, size, '<circle cx="%g" cy="%g" r="%g" fill="none" stroke="#ffe9a0" stroke-width="4"/>' % (c, c, c - 4)
+               + '<circle cx="%g" cy="%g" r="%g" fill="none" stroke="%s" stroke-width="2"/>' % (c, c, c - 1.5, COPPER))
+
+
 def build():
     """{resource path: svg text}."""
     out = {}
@@ -97,12 +110,14 @@ def build():
         out[SQUAD + h + ".png"] = portrait(h, 72)
         out[ROOM + "skill_" + h + ".png"] = skill_badge({"hero1": "hero1_quake", "hero2": "hero2_bots", "hero3": "hero3_volley"}[h])
     out[SQUAD + "add.png"] = empty_slot(72)
+    out[ROOM + "preview_frame.png"] = portrait_frame(128)
     out[SQUAD + "change.png"] = change_badge(28)
     for s in ("health", "armor", "damage", "empty"):
         out[ROOM + "skill_" + s + ".png"] = skill_badge(s)
     out[ROOM + "squad_in.png"] = squad_marker(True)
     out[ROOM + "squad_out.png"] = squad_marker(False)
     out[ROOM + "new.png"] = new_marker()
+    out[ROOM + "skill_selected.png"] = selected_ring()
     out[ROOM + "button_video.png"] = video_button()
     out["images/gamescene/button_resurrect.png"] = resurrect_button()
     return out

@@ -201,8 +201,12 @@ void HeroCard::fillHero(eng::Node* root, const std::string& hero, int selectedSl
     showAt(root, path, cap > 0);
     textAt(root, path + "/level", std::to_string(have) + "/" + std::to_string(cap));
     showAt(root, path + "/selected", slot == selectedSlot);
-    textAt(root, path + "/name", Language::string("heroskill_" + hero + "_" + std::to_string(slot) + "_name"));
   }
+  // The chosen skill is named and explained under the row; without a choice the row asks for one.
+  const std::string skill = "heroskill_" + hero + "_" + std::to_string(selectedSlot);
+  textAt(root, "info/skill_name", selectedSlot >= 0 ? Language::string(skill + "_name") : std::string());
+  textAt(root, "info/skill_desc",
+         selectedSlot >= 0 ? Language::string(skill + "_desc") : Language::string("heroroom_choose_skill"));
   textAt(root, "info/skills/reset/points", std::to_string(std::max(points, 0)));
   const bool canTrain = available && selectedSlot >= 0 && points > 0 &&
                         static_cast<std::size_t>(selectedSlot) < highest.size() &&

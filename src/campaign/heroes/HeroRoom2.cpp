@@ -147,7 +147,9 @@ void HeroRoom2::openCard(int number)
   _card = HeroCard::create(hero, [this, number] { fetchHeroCard(number); });
   if (!_card)
     return;
-  addChild(_card, 10);
+  // The card's position is given in the room's centre node, so that it sits right on any screen.
+  eng::Node* holder = getNodeByPath(this, getParamCollection().get("pathto_card", "main"));
+  (holder ? holder : this)->addChild(_card, 10);
   heroroom::clearNew(number);
   fetchHeroCard(number);
 }
@@ -190,8 +192,10 @@ void HeroRoom2::fetchHeroCard(int number)
   showAt(item, "command_out", available && !in);
   showAt(item, "menu_train", available && exp.skillPoints(hero) > 0);
   showAt(item, "locked", !available);
+  // A hero the player does not have shows no progress to speak of: the lock says it all.
+  showAt(item, "menu_hp", available);
   const bool videoAllowed = item->getParamCollection().get<bool>("show_watch_video", true);
-  showAt(item, "menu_hp/watchvideo", videoAllowed && available && !bar.maxLevel);
+  showAt(item, "menu_hp/watchvideo", videoAllowed && !bar.maxLevel);
   showAt(item, "new", heroroom::isNew(number));
 }
 

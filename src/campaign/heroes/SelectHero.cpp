@@ -105,10 +105,8 @@ void SelectHero::showHero(int number)
     if (auto action = xmlLoader::load_action_from_file("ini/heroroom2/actions/" + hero + ".xml"))
       preview->runAction(action);
   }
-  // One window for every hero: the pictures that name the hero change with it.
+  // One window for every hero: the skill picture that names the hero changes with it.
   const std::string folder = Config::shared().get("resourceHeroRoomFolder", std::string("images/heroroom/"));
-  if (auto* portrait = dynamic_cast<eng::Sprite*>(getNodeByPath(this, "info/preview/portrait")))
-    portrait->setTexture(folder + hero + ".png");
   if (auto* skill = dynamic_cast<mlMenuItem*>(getNodeByPath(this, "info/skills/skill0")))
     skill->setImageNormal(folder + "skill_" + hero + ".png");
   for (int n = 1; n <= Config::shared().get<int>("heroesCount", 0); ++n)

@@ -148,6 +148,6 @@ void HeroesSquadNode::refresh()
                                    : Language::string("heroroom_level") + " " + std::to_string(bar.level));
     if (auto* progress = dynamic_cast<eng::ProgressTimer*>(getNodeByPath(node, "xp/bar")))
       progress->setPercentage(bar.fraction * 100.0f);
-    showAt(node, "menu/video", !bar.maxLevel);
+    showAt(node, "menu_video/video", !bar.maxLevel);
   }
 }
