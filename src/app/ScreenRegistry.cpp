@@ -4,8 +4,8 @@
 #include "campaign/Laboratory.h"
 #include "campaign/heroes/HeroRoom2.h"
 #include "campaign/heroes/SelectHero.h"
-#include "scene/herotrial/HeroTestDriveLayer.h"
 #include "framework/ScreenOpeners.h"
+#include "scene/herotrial/HeroTestDriveLayer.h"
 
 void registerScreenOpeners()
 {

@@ -438,7 +438,8 @@ std::vector<unsigned> heroSkillSlotMaximum(const std::string& heroName)
       const int s = slot.as_int(-1);
       const int level = n.attribute("unitskilllevel").as_int(0);
       if (s >= 0 && static_cast<std::size_t>(s) < highest.size() && level > 0)
-        highest[static_cast<std::size_t>(s)] = std::max(highest[static_cast<std::size_t>(s)], static_cast<unsigned>(level));
+        highest[static_cast<std::size_t>(s)] =
+            std::max(highest[static_cast<std::size_t>(s)], static_cast<unsigned>(level));
     }
   return highest;
 }

@@ -59,7 +59,8 @@ bool HeroIcon::initIcon(const std::string& heroName, const MenuCallback& callbac
   }
   const auto& params = getParamCollection();
   _resurrectionMenu = getNodeByPath(this, params.get("pathto_resurrectionmenu", "resurrectionmenu"));
-  if (auto* cost = dynamic_cast<eng::Label*>(getNodeByPath(this, params.get("pathto_resurrectioncost", "resurrectioncost"))))
+  if (auto* cost = dynamic_cast<eng::Label*>(
+          getNodeByPath(this, params.get("pathto_resurrectioncost", "resurrectioncost"))))
     cost->setString(std::to_string(HeroExp::shared().getCostResurrection()));
   setEnabled(isEnabled());
   return true;
@@ -92,7 +93,8 @@ void HeroIcon::onEnter()
 {
   mlMenuItem::onEnter();
   // Back from the shop the dialog offered: the revival that waited for the gold happens now.
-  if (_waitingResurrection && ScoreCounter::shared().getMoney(Counter::gold) >= HeroExp::shared().getCostResurrection())
+  if (_waitingResurrection &&
+      ScoreCounter::shared().getMoney(Counter::gold) >= HeroExp::shared().getCostResurrection())
     resurrect(false);
 }
 

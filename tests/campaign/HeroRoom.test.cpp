@@ -197,6 +197,9 @@ TEST_F(HeroRoomTest, TheSquadTakesOnlyHeroesThePlayerHasIntoTheActiveSlot)
   EXPECT_TRUE(heroroom::squadIn("hero1"));
   EXPECT_EQ(UserData::shared().hero_getSelected(), (std::vector<unsigned>{1, 0}));
   EXPECT_EQ(HeroesSquadNode::heroInSlot(0), "hero2");
+  for (const auto& [argument, slot] : std::vector<std::pair<std::string, int>>{
+           {"0", 0}, {"1", 1}, {"2", -1}, {"", -1}, {"-1", -1}, {"x", -1}, {"99999999999", -1}})
+    EXPECT_EQ(heroroom::squadSlot(argument), slot) << "'" << argument << "'";
   EXPECT_TRUE(heroroom::squadOut("hero2"));
   EXPECT_EQ(UserData::shared().hero_getSelected(), (std::vector<unsigned>{0}));
   EXPECT_EQ(HeroesSquadNode::heroInSlot(1), "");
@@ -214,7 +217,8 @@ TEST_F(HeroRoomTest, TheRoomListsTheHeroesAndTheCardBuysTrainsAndChoosesTheSquad
   EXPECT_EQ(UserData::shared().hero_getActiveSlot(), 1) << "the slot the launch window asked for";
   ASSERT_NE(room->getList(), nullptr);
   EXPECT_EQ(room->getList()->getItemsCount(), 3u);
-  auto* level = dynamic_cast<eng::Label*>(getNodeByPath(room->getList()->getItemByName("hero1"), "head/level/level"));
+  auto* level =
+      dynamic_cast<eng::Label*>(getNodeByPath(room->getList()->getItemByName("hero1"), "head/level/level"));
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->getString(), "2");
   EXPECT_TRUE(getNodeByPath(room->getList()->getItemByName("hero1"), "new")->isVisible());

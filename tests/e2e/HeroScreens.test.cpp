@@ -1,5 +1,5 @@
-// @file The hero screens through the real binary: the squad panel, the hero screen and the battle that follows;
-// a lost battle, the hero trial and the stored hero it leaves as it was.
+// @file The hero screens through the real binary: the squad panel, the hero screen and the battle that
+// follows; a lost battle, the hero trial and the stored hero it leaves as it was.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>

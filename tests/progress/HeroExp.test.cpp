@@ -97,9 +97,9 @@ TEST_F(HeroTrialStoreTest, HeroNamesAreHeroAndANumberWithinTheHeroCount)
     const char* name;
     int number;
   };
-  for (const Case c : {Case{"hero1", 1}, Case{"hero4", 4}, Case{"hero5", 0}, Case{"hero0", 0}, Case{"hero", 0},
-                       Case{"", 0}, Case{"her", 0}, Case{"heroX", 0}, Case{"hero-1", 0}, Case{"hero99999999999", 0},
-                       Case{"Hero1", 0}})
+  for (const Case c :
+       {Case{"hero1", 1}, Case{"hero4", 4}, Case{"hero5", 0}, Case{"hero0", 0}, Case{"hero", 0}, Case{"", 0},
+        Case{"her", 0}, Case{"heroX", 0}, Case{"hero-1", 0}, Case{"hero99999999999", 0}, Case{"Hero1", 0}})
     EXPECT_EQ(c.number, HeroExp::heroNumber(c.name)) << c.name;
 }
 
@@ -157,12 +157,9 @@ TEST_F(HeroTrialStoreTest, TrialSkillsAreSpreadOverTheSlotsUpToEachMaximum)
     std::vector<unsigned> maximum, expected;
   };
   const Case cases[] = {
-      {15, {3, 3, 3, 3, 0}, {3, 3, 3, 3, 0}},
-      {5, {3, 3, 3, 3, 2}, {1, 1, 1, 1, 1}},
-      {7, {3, 1, 3, 0, 0}, {3, 1, 3, 0, 0}},
-      {0, {3, 3, 3, 3, 3}, {0, 0, 0, 0, 0}},
-      {-2, {3, 3, 3, 3, 3}, {0, 0, 0, 0, 0}},
-      {4, {}, {0, 0, 0, 0, 0}},
+      {15, {3, 3, 3, 3, 0}, {3, 3, 3, 3, 0}}, {5, {3, 3, 3, 3, 2}, {1, 1, 1, 1, 1}},
+      {7, {3, 1, 3, 0, 0}, {3, 1, 3, 0, 0}},  {0, {3, 3, 3, 3, 3}, {0, 0, 0, 0, 0}},
+      {-2, {3, 3, 3, 3, 3}, {0, 0, 0, 0, 0}}, {4, {}, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, h.skillsForLevel(c.points, c.maximum)) << c.points;

@@ -20,12 +20,13 @@ protected:
   void SetUp() override
   {
     SceneTest::SetUp();
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"useHero", "yes"},
-                                                                                     {"minLevelHero", "2"},
-                                                                                     {"heroesCount", "3"},
-                                                                                     {"heroesCountSelectMin", "1"},
-                                                                                     {"heroesCountSelectMax", "2"},
-                                                                                     {"useDialogs", "yes"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"useHero", "yes"},
+                                                          {"minLevelHero", "2"},
+                                                          {"heroesCount", "3"},
+                                                          {"heroesCountSelectMin", "1"},
+                                                          {"heroesCountSelectMax", "2"},
+                                                          {"useDialogs", "yes"}})
       Config::shared().set(key, value);
     HeroExp::shared().load();
     ScreenOpeners::shared().set("herotrial", &HeroTestDriveLayer::open);
@@ -38,7 +39,10 @@ protected:
     HeroExp::shared().load();
   }
 
-  static SmartScene* scene() { return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene()); }
+  static SmartScene* scene()
+  {
+    return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  }
   template <class T> static T* top()
   {
     SmartScene* s = scene();

@@ -178,8 +178,8 @@ void HeroCard::fillHero(eng::Node* root, const std::string& hero, int selectedSl
   textAt(root, "info/desc", Language::string("herodesc_" + id));
   const heroroom::ExpBar bar = heroroom::expBar(hero);
   textAt(root, "info/level", Language::string("heroroom_level") + " " + std::to_string(bar.level));
-  textAt(root, "info/xp/text", bar.maxLevel ? Language::string("heroroom_maxlevel")
-                                             : number(bar.have) + "/" + number(bar.need));
+  textAt(root, "info/xp/text",
+         bar.maxLevel ? Language::string("heroroom_maxlevel") : number(bar.have) + "/" + number(bar.need));
   if (auto* progress = dynamic_cast<eng::ProgressTimer*>(getNodeByPath(root, "info/xp/bar")))
     progress->setPercentage(bar.fraction * 100.0f);
 
@@ -208,9 +208,10 @@ void HeroCard::fillHero(eng::Node* root, const std::string& hero, int selectedSl
   textAt(root, "info/skill_desc",
          selectedSlot >= 0 ? Language::string(skill + "_desc") : Language::string("heroroom_choose_skill"));
   textAt(root, "info/skills/reset/points", std::to_string(std::max(points, 0)));
-  const bool canTrain = available && selectedSlot >= 0 && points > 0 &&
-                        static_cast<std::size_t>(selectedSlot) < highest.size() &&
-                        levels[static_cast<std::size_t>(selectedSlot)] < highest[static_cast<std::size_t>(selectedSlot)];
+  const bool canTrain =
+      available && selectedSlot >= 0 && points > 0 &&
+      static_cast<std::size_t>(selectedSlot) < highest.size() &&
+      levels[static_cast<std::size_t>(selectedSlot)] < highest[static_cast<std::size_t>(selectedSlot)];
   if (auto* item = dynamic_cast<eng::MenuItem*>(getNodeByPath(root, "info/skills/upgrade")))
     item->setEnabled(canTrain);
   showAt(root, "info/skills/upgrade", available);
@@ -218,7 +219,7 @@ void HeroCard::fillHero(eng::Node* root, const std::string& hero, int selectedSl
   const std::optional<int> price = heroroom::levelPrice(hero);
   showAt(root, "info/menu/levelup", available && price.has_value());
   textAt(root, "info/menu/levelup/normal/text",
-          Language::string(price && *price == 0 ? "heroroom_levelup_gift" : "heroroom_levelup"));
+         Language::string(price && *price == 0 ? "heroroom_levelup_gift" : "heroroom_levelup"));
   textAt(root, "info/menu/levelup/normal/cost", price ? std::to_string(*price) : std::string());
 
   const bool in = heroroom::inSquad(hero);
@@ -228,6 +229,7 @@ void HeroCard::fillHero(eng::Node* root, const std::string& hero, int selectedSl
   showAt(root, "info/locked", !available);
   const int after = exp.getLevelForUnlockHero(hero);
   // A hero with no unlock level is not opened by progress: it says so instead of "after level 0".
-  textAt(root, "info/locked", after > 0 ? Language::string("heroroom_locked_after") + " " + std::to_string(after)
-                                         : Language::string("heroroom_locked"));
+  textAt(root, "info/locked",
+         after > 0 ? Language::string("heroroom_locked_after") + " " + std::to_string(after)
+                   : Language::string("heroroom_locked"));
 }

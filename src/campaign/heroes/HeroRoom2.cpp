@@ -52,8 +52,7 @@ bool HeroRoom2::open(const std::string& argument)
   auto room = HeroRoom2::create();
   if (!room)
     return false;
-  const int slot = argument.empty() ? -1 : strTo<int>(argument);
-  UserData::shared().hero_setActiveSlot(slot >= 0 && slot < Config::shared().get<int>("heroesCountSelectMax", 0) ? slot : -1);
+  UserData::shared().hero_setActiveSlot(heroroom::squadSlot(argument));
   scene->pushLayer(room, true);
   return true;
 }
@@ -179,8 +178,8 @@ void HeroRoom2::fetchHeroCard(int number)
   const heroroom::ExpBar bar = heroroom::expBar(hero);
   textAt(item, "head/level/level", std::to_string(bar.level));
   textAt(item, "menu_hp/hp/text",
-          bar.maxLevel ? Language::string("heroroom_maxlevel")
-                       : std::to_string(std::lround(bar.have)) + "/" + std::to_string(std::lround(bar.need)));
+         bar.maxLevel ? Language::string("heroroom_maxlevel")
+                      : std::to_string(std::lround(bar.have)) + "/" + std::to_string(std::lround(bar.need)));
   if (auto* progress = dynamic_cast<eng::ProgressTimer*>(getNodeByPath(item, "menu_hp/hp/bar"))) {
     progress->stopActionByTag(kBarActionTag);
     auto fill = eng::ProgressTo::create(1.0f, bar.fraction * 100.0f);
@@ -206,13 +205,13 @@ bool HeroRoom2::watchVideo(const std::string& hero)
     return false;
   // The block goes with the answer, or by itself should no answer come.
   pushBlockLayer(true, 15.0f);
-  const bool asked = heroroom::VideoRequest::shared().ask(
-      hero, reinterpret_cast<std::uintptr_t>(this), [this, number](float) {
-        popBlockLayer();
-        fetchHeroCard(number);
-        if (_card)
-          _card->refresh();
-      });
+  const bool asked = heroroom::VideoRequest::shared().ask(hero, reinterpret_cast<std::uintptr_t>(this),
+                                                          [this, number](float) {
+                                                            popBlockLayer();
+                                                            fetchHeroCard(number);
+                                                            if (_card)
+                                                              _card->refresh();
+                                                          });
   if (!asked)
     popBlockLayer();
   return asked;

@@ -2,6 +2,7 @@
 #include "campaign/heroes/HeroRoomRules.h"
 
 #include "battle/Hero.h"
+#include "foundation/Config.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
@@ -150,6 +151,15 @@ bool resetSkills(const std::string& name)
   exp.setSkills(name, std::vector<unsigned>(HeroExp::kSkillSlots, 0u));
   UserData::shared().save();
   return true;
+}
+
+int squadSlot(const std::string& argument)
+{
+  const bool digits =
+      !argument.empty() && argument.size() < 4 &&
+      std::all_of(argument.begin(), argument.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int slot = digits ? std::stoi(argument) : -1;
+  return slot >= 0 && slot < Config::shared().get<int>("heroesCountSelectMax", 0) ? slot : -1;
 }
 
 bool inSquad(const std::string& name)

@@ -44,6 +44,9 @@ bool upgradeSkill(const std::string& name, int slot);
 /// Every slot back to 0 (the points come back); false when nothing was spent.
 bool resetSkills(const std::string& name);
 
+/// The squad slot (0-based) a screen's argument names; -1 for anything that is not a slot of the squad.
+int squadSlot(const std::string& argument);
+
 /// The squad, by hero name (0-based in the store). False for a hero the player does not have.
 bool inSquad(const std::string& name);
 bool squadIn(const std::string& name);

@@ -25,8 +25,7 @@ bool SelectHero::open(const std::string& argument)
   auto layer = SelectHero::create();
   if (!layer)
     return false;
-  const int slot = argument.empty() ? -1 : strTo<int>(argument);
-  UserData::shared().hero_setActiveSlot(slot >= 0 && slot < Config::shared().get<int>("heroesCountSelectMax", 0) ? slot : -1);
+  UserData::shared().hero_setActiveSlot(heroroom::squadSlot(argument));
   scene->pushLayer(layer, true);
   TutorialManager::shared().dispatch("heroroom_open");
   return true;

@@ -54,7 +54,8 @@ void HeroesSquadNode::onEnter()
   eng::Node::onEnter();
   if (!_listening) {
     _listening = true;
-    UserData::shared().observerHeroes().add(static_cast<std::int64_t>(listenerKey(this)), [this] { refresh(); });
+    UserData::shared().observerHeroes().add(static_cast<std::int64_t>(listenerKey(this)),
+                                            [this] { refresh(); });
   }
   refresh();
 }

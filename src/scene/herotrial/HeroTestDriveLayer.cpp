@@ -41,7 +41,8 @@ bool heroOnBoard(const std::string& heroName)
   if (!screen)
     return false;
   const auto& heroes = screen->getGameBoard().getHeroes();
-  return std::any_of(heroes.begin(), heroes.end(), [&](const auto& h) { return h && h->getName() == heroName; });
+  return std::any_of(heroes.begin(), heroes.end(),
+                     [&](const auto& h) { return h && h->getName() == heroName; });
 }
 
 } // namespace
@@ -53,7 +54,8 @@ HeroTestDriver* HeroTestDriver_getInstance()
 
 // ---- the window ---------------------------------------------------------------------------------------
 
-eng::IntrusivePtr<HeroTestDriveLayer> HeroTestDriveLayer::create(const std::string& heroName, bool restartOnClose)
+eng::IntrusivePtr<HeroTestDriveLayer> HeroTestDriveLayer::create(const std::string& heroName,
+                                                                 bool restartOnClose)
 {
   // The name comes from data (the level event or the trial queue): only real heroes get a window.
   if (HeroExp::heroNumber(heroName) == 0)
@@ -81,7 +83,8 @@ bool HeroTestDriveLayer::initTrial(const std::string& heroName, bool restartOnCl
     else
       macros::erase("heroname");
   }
-  if (auto* name = dynamic_cast<eng::Label*>(getNodeByPath(this, getParamCollection().get("pathto_name", "main/name"))))
+  if (auto* name = dynamic_cast<eng::Label*>(
+          getNodeByPath(this, getParamCollection().get("pathto_name", "main/name"))))
     name->setString(Language::string("heroname_" + std::to_string(HeroExp::heroNumber(heroName))));
   const std::string path = getParamCollection().get("pathto_button_text", "menu/try/button/text");
   const std::string text = heroParams(heroName).get("try_text", "");
@@ -280,7 +283,8 @@ void HeroTestDriver::setHero()
   HeroExp& exp = HeroExp::shared();
   _savedExp = exp.getEXP(_heroName);
   const int last = exp.getMaxLevel() - 1;
-  _trialExp = last >= 0 ? exp.getHeroLevelExtValue(std::min(HeroTestDriveLayer::kTrialThreshold, last)) : 0.0f;
+  _trialExp =
+      last >= 0 ? exp.getHeroLevelExtValue(std::min(HeroTestDriveLayer::kTrialThreshold, last)) : 0.0f;
   const int level = static_cast<int>(exp.getLevel(_trialExp));
   exp.beginTrial(_heroName, _trialExp, exp.skillsForLevel(level, heroSkillSlotMaximum(_heroName)));
   // The trial hero may be one whose pictures the loading scene did not prepare.
