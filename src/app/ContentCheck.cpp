@@ -86,7 +86,10 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
-                                              "ini/tutorial/tutorials.xml"};
+                                              "ini/tutorial/tutorials.xml",
+                                              "ini/heroroom2/actions/hero1.xml",
+                                              "ini/heroroom2/actions/hero2.xml",
+                                              "ini/heroroom2/actions/hero3.xml"};
   return files;
 }
 
@@ -132,12 +135,15 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/maings/mainlayer.xml", {"resources"}},
     {"ini/map/maplayer.xml", {"locations", "locations_survival"}},
     {"ini/gamescene/loading.xml", {"resources"}},
+    {"ini/gamescene/hero_testdrive.xml", {"params"}},
 };
 
 /// What a name the code sets for the time of a load stands for in the check: a real tower for
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  if (name == "heroname")
+    return "hero1";
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;
@@ -150,7 +156,7 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
-    {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+    {"ini/gamescene/boxmenu.xml", {"usedialog"}},  {"ini/gamescene/heroicon.xml", {"usedialog"}},
 };
 /// The same for every description under a folder: the hints' roots take the hint layer's properties.
 const std::pair<const char*, std::vector<std::string>> kClassAttributesByFolder[] = {

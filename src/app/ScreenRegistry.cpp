@@ -2,10 +2,16 @@
 #include "app/ScreenRegistry.h"
 
 #include "campaign/Laboratory.h"
+#include "campaign/heroes/HeroRoom2.h"
+#include "campaign/heroes/SelectHero.h"
 #include "framework/ScreenOpeners.h"
+#include "scene/herotrial/HeroTestDriveLayer.h"
 
 void registerScreenOpeners()
 {
   ScreenOpeners& openers = ScreenOpeners::shared();
   openers.set("laboratory", &Laboratory::open);
+  openers.set("heroes", &SelectHero::open);
+  openers.set("heroes2", &HeroRoom2::open);
+  openers.set("herotrial", &HeroTestDriveLayer::open);
 }

@@ -170,9 +170,11 @@ void GameBoard::loadLevel(int index, GameMode mode)
       _view->addTowerPlace(def);
 
   const int minLevelHero = Config::shared().get_int("minLevelHero");
+  _heroesAllowed = false;
   if (Config::shared().get_bool("useHero") && minLevelHero <= index) {
     const std::vector<std::string> exclude = split(params.attribute("exclude").as_string(), ',');
-    if (std::find(exclude.begin(), exclude.end(), "hero") == exclude.end())
+    _heroesAllowed = std::find(exclude.begin(), exclude.end(), "hero") == exclude.end();
+    if (_heroesAllowed)
       createHeroes();
   }
 

@@ -1364,5 +1364,7 @@ void GameGS::restartLevel()
   scene->resetMainLayer(layer);
   eng::Director::getInstance().getScheduler().setTimeScale(1.f);
   layer->logEvent("restart");
+  // The heroes chosen for the next battle (a hero trial) go with the level into the new board.
+  layer->_board.heroesOnLevel() = old->_board.heroesOnLevel();
   layer->_board.loadLevel(index, mode);
 }

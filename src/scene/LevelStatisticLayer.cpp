@@ -10,6 +10,7 @@
 #include "progress/LevelParams.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
+#include "scene/herotrial/HeroTestDriveLayer.h"
 #include "framework/ScreenOpeners.h"
 
 #include <algorithm>
@@ -148,4 +149,41 @@ MenuCallback LevelStatisticLayer::get_callback_by_description(const std::string&
         eng::log("leaderboard: not available");
     };
   return BattleDialog::get_callback_by_description(name);
+}
+
+void LevelStatisticLayer::onEnter()
+{
+  BattleDialog::onEnter();
+  scheduleOnce([](float) { HeroTestDriveLayer::onLevelStatisticLayerDidShowed(); }, 0.5f, "herotrial");
+}
+
+void LevelStatisticLayer::restartGame()
+{
+  if (_done || _result != Result::defeat || !restartPrice().affordable()) {
+    BattleDialog::restartGame();
+    return;
+  }
+  _done = true;
+  _buttons->setEnabled(false);
+  eng::IntrusivePtr<LevelStatisticLayer> keep(this);
+  closeSelf();
+  if (!HeroTestDriveLayer::didLaunched())
+    GameGS::restartLevel();
+}
+
+void LevelStatisticLayer::quitGame()
+{
+  if (_done || _result != Result::defeat || !HeroTestDriveLayer::canLaunch()) {
+    BattleDialog::quitGame();
+    return;
+  }
+  eng::IntrusivePtr<LevelStatisticLayer> keep(this);
+  _done = true;
+  _buttons->setEnabled(false);
+  closeSelf();
+  if (HeroTestDriveLayer::didLaunched())
+    return;
+  // No trial: the window's own way out, as without one.
+  _done = false;
+  BattleDialog::quitGame();
 }
