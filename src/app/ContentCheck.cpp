@@ -86,7 +86,11 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
-                                              "ini/tutorial/tutorials.xml"};
+                                              "ini/tutorial/tutorials.xml",
+                                              "ini/daily_reward/gifts.xml",
+                                              "ini/survival/levels.xml",
+                                              "ini/roulete/spin_action.xml",
+                                              "ini/slotmachine/spin_action.xml"};
   return files;
 }
 
@@ -116,6 +120,20 @@ constexpr const char* kCodeFiles[] = {
     "ini/map/choose2.xml",
     "ini/map/choose2_survival.xml",
     "ini/map/fog_of_war.xml",
+    "ini/daily_reward/gifts.xml",
+    "ini/daily_reward/popup.xml",
+    "ini/daily_reward/roulette.xml",
+    "ini/roulete/layer.xml",
+    "ini/roulete/spin_action.xml",
+    "ini/roulete/congratulation.xml",
+    "ini/roulete/noenought.xml",
+    "ini/dialogs/roulete.xml",
+    "ini/slotmachine/layer.xml",
+    "ini/slotmachine/reel.xml",
+    "ini/slotmachine/spin_action.xml",
+    "ini/survival/levels.xml",
+    "ini/survival/base_ui.xml",
+    "ini/survival/level_panel_ui.xml",
     "images/square.png",
     "images/loading.png",
     "images/logo.plist",
@@ -132,12 +150,19 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/maings/mainlayer.xml", {"resources"}},
     {"ini/map/maplayer.xml", {"locations", "locations_survival"}},
     {"ini/gamescene/loading.xml", {"resources"}},
+    {"ini/roulete/layer.xml", {"wheel"}},
+    {"ini/slotmachine/layer.xml", {"slotmachine"}},
 };
 
 /// What a name the code sets for the time of a load stands for in the check: a real tower for
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  // The reward screens name pictures after a gift's type code or a score name.
+  if (name == "win_type" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_type") == 0))
+    return "0";
+  if (name == "score")
+    return "gold";
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;

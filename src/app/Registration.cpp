@@ -3,8 +3,11 @@
 
 #include "app/ScreenRegistry.h"
 #include "battle/BattleEvents.h"
+#include "battle/GameBoard.h"
 #include "battle/UnitRegistration.h"
+#include "campaign/rewards/RouleteLayer.h"
 #include "framework/Factory.h"
+#include "platform/Leaderboard.h"
 
 void registration()
 {
@@ -12,4 +15,6 @@ void registration()
   registerUnitClasses(factory);
   registerBattleEvents(factory);
   registerScreenOpeners();
+  factory.book<RouleteActivatorNode>("rouleteactivator");
+  GameBoard::setLeaderboardHook([](int level, int score) { Leaderboard::submitScore(level, score); });
 }

@@ -2,10 +2,19 @@
 #include "app/ScreenRegistry.h"
 
 #include "campaign/Laboratory.h"
+#include "campaign/rewards/DailyReward.h"
+#include "campaign/rewards/RouleteLayer.h"
+#include "campaign/rewards/SlotMachineLayer.h"
+#include "campaign/survival/SurvivalLayer.h"
 #include "framework/ScreenOpeners.h"
 
 void registerScreenOpeners()
 {
   ScreenOpeners& openers = ScreenOpeners::shared();
   openers.set("laboratory", &Laboratory::open);
+  openers.set("dailyrewardinstant", &DailyRewardInstant::open);
+  openers.set("daily_reward", &DailyRewardRoulette::open);
+  openers.set("roulete", &RouleteLayer::open);
+  openers.set("slotmachine", &SlotMachineLayer::open);
+  openers.set("survival", &SurvivalLayer::open);
 }
