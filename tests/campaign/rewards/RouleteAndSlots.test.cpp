@@ -104,10 +104,10 @@ TEST_F(RewardScreensTest, ASpinTakesFiveTicketsAndPaysItsAwardOnce)
   const int gold = money(Counter::gold), tickets = money(Counter::tickets);
   roulete->getAward();
   roulete->getAward();
-  if (score && score->getScoreName() == "gold")
-    EXPECT_EQ(gold + score->getCount(), money(Counter::gold)) << "paid once";
-  if (score && score->getScoreName() == "ticket")
-    EXPECT_EQ(tickets + score->getCount(), money(Counter::tickets)) << "paid once";
+  ASSERT_NE(score, nullptr) << "seed 11 lands on a currency sector";
+  const bool isGold = score->getScoreName() == "gold";
+  EXPECT_EQ(gold + (isGold ? score->getCount() : 0), money(Counter::gold)) << "paid once";
+  EXPECT_EQ(tickets + (isGold ? 0 : score->getCount()), money(Counter::tickets)) << "paid once";
   EXPECT_EQ(nullptr, roulete->getSectors()[static_cast<std::size_t>(selected)].award);
   const std::string stored = std::to_string(money(Counter::tickets));
   UserData::shared().open();
