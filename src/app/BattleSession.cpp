@@ -181,7 +181,7 @@ std::string BattleSession::reportJson(long frames) const
     << "  \"finished\": " << (_finished ? "true" : "false") << ",\n"
     << "  \"victory\": " << (victory ? "true" : "false") << ",\n"
     << "  \"stars\": " << (_finished ? _params.stars : 0) << ",\n"
-    << "  \"livesLeft\": " << _params.livesLeft << ",\n"
+    << "  \"livesLeft\": " << std::max(0, _params.livesLeft) << ",\n"
     << "  \"startLives\": " << _params.startLives << ",\n"
     << "  \"score\": " << _params.score << ",\n"
     << "  \"spentOnTowers\": " << _params.spentOnTowers << ",\n"
