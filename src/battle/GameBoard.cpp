@@ -63,6 +63,10 @@ GameBoard::GameBoard()
 
 GameBoard::~GameBoard()
 {
+  // A battle left from the pause window is torn down with its board and never cleared: its score is
+  // submitted here, or it would be lost.
+  if (!_gameFinished)
+    dispatchLeaderboards();
   releaseUnits();
   if (g_current == this)
     g_current = nullptr;

@@ -315,3 +315,22 @@ TEST_F(BoardTest, ASurvivalBattleNeverCountsAsCampaignProgress)
   EXPECT_EQ(board->getFinishParams().score, submitted.front().second) << "survival scores are not multiplied";
 }
 } // namespace
+
+namespace {
+TEST_F(BoardTest, ABattleLeftBeforeItsEndStillSubmitsItsScore)
+{
+  std::vector<std::pair<int, int>> submitted;
+  GameBoard::setLeaderboardHook([&](int level, int score) { submitted.emplace_back(level, score); });
+  board->loadLevel(0, GameMode::hard);
+  board->startGame();
+  play(2);
+  ASSERT_TRUE(board->isGameStarted());
+  ASSERT_FALSE(board->isGameFinished());
+  board.reset(); // the battle screen goes away with its board, as after a quit from the pause window
+  GameBoard::setLeaderboardHook({});
+  ASSERT_EQ(1u, submitted.size());
+  EXPECT_EQ(0, submitted[0].first);
+  board = std::make_unique<GameBoard>(); // the fixture's tear-down clears a board
+  board->setView(&view);
+}
+} // namespace
