@@ -28,8 +28,8 @@ void addSurvivalResultLine(eng::Node* window, int level, int score)
   if (!window)
     return;
   const eng::Size win = eng::Director::getInstance().getWinSize();
-  auto line = hud::label(survivalResultText(level, score), 24);
+  auto line = hud::label(survivalResultText(level, score), 20);
   line->setName("bestscore");
-  line->setPosition({win.width / 2, win.height / 2 - 68});
+  line->setPosition({win.width / 2, win.height / 2 - 64});
   window->addChild(line, 3);
 }
