@@ -134,6 +134,8 @@ constexpr const char* kCodeFiles[] = {
     "ini/survival/levels.xml",
     "ini/survival/base_ui.xml",
     "ini/survival/level_panel_ui.xml",
+    "ini/survival/scores.xml",
+    "ini/survival/score_row.xml",
     "images/square.png",
     "images/loading.png",
     "images/logo.plist",

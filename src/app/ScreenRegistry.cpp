@@ -5,6 +5,7 @@
 #include "campaign/rewards/DailyReward.h"
 #include "campaign/rewards/RouleteLayer.h"
 #include "campaign/rewards/SlotMachineLayer.h"
+#include "campaign/survival/BestScoresLayer.h"
 #include "campaign/survival/SurvivalLayer.h"
 #include "framework/ScreenOpeners.h"
 
@@ -17,4 +18,5 @@ void registerScreenOpeners()
   openers.set("roulete", &RouleteLayer::open);
   openers.set("slotmachine", &SlotMachineLayer::open);
   openers.set("survival", &SurvivalLayer::open);
+  openers.set("leaderboard", &BestScoresLayer::open);
 }

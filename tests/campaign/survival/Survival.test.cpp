@@ -2,6 +2,7 @@
 // gold (and the level's fuel), the shop otherwise, and the best scores kept in the progress store.
 #include "../CampaignFixture.h"
 
+#include "campaign/survival/BestScoresLayer.h"
 #include "campaign/survival/SurvivalLayer.h"
 #include "engine/core/Label.h"
 #include "foundation/NodeHelpers.h"
@@ -97,6 +98,41 @@ TEST_F(SurvivalTest, EnteringNeedsThePriceAndTheLevelsFuel)
   ASSERT_EQ(1u, battles.size());
   EXPECT_EQ(12, battles[0].first);
   EXPECT_EQ(GameMode::survival, battles[0].second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SurvivalTest, TheScoreTableListsTheSurvivalLevelsAndTheAskedOne)
+{
+  Leaderboard::submitScore(14, 1200);
+  Leaderboard::submitScore(3, 880);
+  const auto rows = BestScoresLayer::rowsFor(3);
+  ASSERT_EQ(4u, rows.size()) << "three survival maps, then the campaign level asked for";
+  EXPECT_EQ(12, rows[0].level);
+  EXPECT_EQ(1200, rows[2].score);
+  EXPECT_FALSE(rows[2].selected);
+  EXPECT_EQ(3, rows[3].level);
+  EXPECT_EQ(880, rows[3].score);
+  EXPECT_TRUE(rows[3].selected);
+  EXPECT_EQ(3u, BestScoresLayer::rowsFor(-1).size());
+
+  // From a survival panel's score button.
+  ScreenOpeners::shared().set("leaderboard", &BestScoresLayer::open);
+  auto list = SurvivalLayer::create();
+  scene()->pushLayer(list, true);
+  advance(0.1f);
+  panel(list.get(), "3")->get_callback_by_description("show_scores")(nullptr);
+  advance(0.1f);
+  auto* table = dynamic_cast<BestScoresLayer*>(scene()->getStack().back().get());
+  ScreenOpeners::shared().set("leaderboard", nullptr);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(3u, table->getRows().size());
+  EXPECT_TRUE(table->getRows()[2].selected);
+  auto* score = dynamic_cast<eng::Label*>(getNodeByPath(table, "rows/row3/score"));
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ("1200", score->getString());
 }
 
 } // namespace
