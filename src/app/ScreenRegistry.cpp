@@ -4,6 +4,11 @@
 #include "campaign/Laboratory.h"
 #include "campaign/heroes/HeroRoom2.h"
 #include "campaign/heroes/SelectHero.h"
+#include "campaign/rewards/DailyReward.h"
+#include "campaign/rewards/RouleteLayer.h"
+#include "campaign/rewards/SlotMachineLayer.h"
+#include "campaign/survival/BestScoresLayer.h"
+#include "campaign/survival/SurvivalLayer.h"
 #include "framework/ScreenOpeners.h"
 #include "scene/herotrial/HeroTestDriveLayer.h"
 
@@ -14,4 +19,10 @@ void registerScreenOpeners()
   openers.set("heroes", &SelectHero::open);
   openers.set("heroes2", &HeroRoom2::open);
   openers.set("herotrial", &HeroTestDriveLayer::open);
+  openers.set("dailyrewardinstant", &DailyRewardInstant::open);
+  openers.set("daily_reward", &DailyRewardRoulette::open);
+  openers.set("roulete", &RouleteLayer::open);
+  openers.set("slotmachine", &SlotMachineLayer::open);
+  openers.set("survival", &SurvivalLayer::open);
+  openers.set("leaderboard", &BestScoresLayer::open);
 }

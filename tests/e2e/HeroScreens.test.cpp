@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,8 @@ void seed(const fs::path& dir, const std::string& entries)
   std::ofstream(dir / "progress" / "xmlfile_pugi.xml")
       << "<?xml version=\"1.0\"?>\n<root>\n"
       << "\t<award_was_obtained_for_real_default value=\"1\" />\n"
+      // Today's gift is taken: the daily pop-up stays away from the map these scripts play on.
+      << "\t<GameOpenLastTime value=\"" << std::time(nullptr) << "\" />\n"
       << entries << "</root>\n";
 }
 
