@@ -61,6 +61,8 @@ public:
     const bool realTime = o_.video == VideoMode::Window && !o_.fixedDt;
     const float step = o_.fixedDt ? static_cast<float>(*o_.fixedDt) : eng::Director::kDefaultStep;
     director.setAnimationInterval(step);
+    // A run that ends by itself or plays fixed steps must not stall or change when the window loses focus.
+    director.setKeepsRunningInBackground(!realTime || o_.maxSeconds || o_.frames);
     // Game time is what the model sees: every step, scaled by the battle's speed.
     const int hook = director.addFrameHook(
         [this, step, &director] { gameSeconds_ += step * director.getScheduler().getTimeScale(); });
@@ -86,6 +88,8 @@ public:
           director.step(step);
           if (o_.video != VideoMode::Null)
             director.drawScene();
+        } else {
+          director.waitForInput();
         }
       }
       ++frames_;

@@ -119,8 +119,7 @@ void MachineUnit::addLiveEvent()
 
 void MachineUnit::pushAndProcess(int ev)
 {
-  push_event(ev);
-  process();
+  push_and_process(ev);
 }
 
 void MachineUnit::move()

@@ -7,6 +7,18 @@
 
 namespace FiniteState {
 
+void Event::set_name(int name)
+{
+  _name = name;
+  _machine.nameChanged();
+}
+
+void State::set_name(int name)
+{
+  _name = name;
+  _machine.nameChanged();
+}
+
 void State::add_transition(int eventName, int stateName)
 {
   const Event* e = _machine.event(eventName);
@@ -14,7 +26,10 @@ void State::add_transition(int eventName, int stateName)
     log_once("FiniteState: state %d: add_transition: no event %d", _name, eventName);
     return;
   }
-  _transitions.emplace(e, stateName); // emplace keeps the first one recorded
+  for (const auto& [event, state] : _transitions)
+    if (event == e)
+      return; // the first one recorded stays
+  _transitions.emplace_back(e, stateName);
 }
 
 void State::inherit_transitions(int stateName)
@@ -26,9 +41,9 @@ int State::process(const Event& event)
 {
   if (_consulting)
     return -1;
-  auto it = _transitions.find(&event);
-  if (it != _transitions.end())
-    return it->second;
+  for (const auto& [e, state] : _transitions)
+    if (e == &event)
+      return state;
 
   _consulting = true;
   int result = -1;
@@ -88,6 +103,7 @@ State& Machine::add_state(int name, State::Callback onActivate)
   if (onActivate)
     s->add_onActivateCallBack(std::move(onActivate));
   _states.push_back(std::move(s));
+  _indexValid = false;
   return *_states.back();
 }
 
@@ -96,11 +112,33 @@ Event& Machine::add_event(int name)
   auto e = std::make_unique<Event>(*this);
   e->set_name(name);
   _events.push_back(std::move(e));
+  _indexValid = false;
   return *_events.back();
+}
+
+void Machine::rebuildIndex() const
+{
+  // The first state or event with a name is the one every lookup answers.
+  const auto fill = [](const auto& list, auto& index) {
+    index.assign(kIndexed, nullptr);
+    for (const auto& item : list) {
+      const int name = item->get_name();
+      if (name >= 0 && name < kIndexed && !index[static_cast<std::size_t>(name)])
+        index[static_cast<std::size_t>(name)] = item.get();
+    }
+  };
+  fill(_states, _stateIndex);
+  fill(_events, _eventIndex);
+  _indexValid = true;
 }
 
 State* Machine::state(int name) const
 {
+  if (name >= 0 && name < kIndexed) {
+    if (!_indexValid)
+      rebuildIndex();
+    return _stateIndex[static_cast<std::size_t>(name)];
+  }
   for (const auto& s : _states)
     if (s->get_name() == name)
       return s.get();
@@ -117,6 +155,11 @@ State* Machine::state(const std::string& textName) const
 
 Event* Machine::event(int name) const
 {
+  if (name >= 0 && name < kIndexed) {
+    if (!_indexValid)
+      rebuildIndex();
+    return _eventIndex[static_cast<std::size_t>(name)];
+  }
   for (const auto& e : _events)
     if (e->get_name() == name)
       return e.get();
@@ -145,34 +188,54 @@ void Machine::push_event(int name)
 {
   std::lock_guard<std::mutex> lock(_queueMutex);
   _queue.push_back(name);
+  _queued.store(true, std::memory_order_release);
 }
 
 void Machine::process()
 {
-  std::deque<int> taken;
+  // Most frames of most units have nothing queued.
+  if (!_queued.load(std::memory_order_acquire))
+    return;
+  std::vector<int> taken;
   {
     // The lock is released before any event is applied: state callbacks push and even process
     // re-entrantly, which would deadlock under a held lock.
     std::lock_guard<std::mutex> lock(_queueMutex);
     taken.swap(_queue);
+    _queued.store(false, std::memory_order_release);
   }
-  for (int name : taken) {
-    const Event* e = event(name);
-    if (!e) {
-      log_once("FiniteState: process: no event %d", name);
-      continue;
-    }
-    if (!_current) {
-      // Not started yet: an event has nowhere to lead, exactly as if there were no transition.
-      log_once("FiniteState: event %d dropped: machine not started", name);
-      continue;
-    }
-    const int target = _current->process(*e);
-    if (target == -1)
-      continue;
-    if (State* next = state(target))
-      _set_state(*next);
+  for (int name : taken)
+    apply(name);
+}
+
+void Machine::push_and_process(int name)
+{
+  if (_queued.load(std::memory_order_acquire)) {
+    push_event(name);
+    process();
+    return;
   }
+  // The queue is empty, so pushing and taking it out again would hand over exactly this event.
+  apply(name);
+}
+
+void Machine::apply(int name)
+{
+  const Event* e = event(name);
+  if (!e) {
+    log_once("FiniteState: process: no event %d", name);
+    return;
+  }
+  if (!_current) {
+    // Not started yet: an event has nowhere to lead, exactly as if there were no transition.
+    log_once("FiniteState: event %d dropped: machine not started", name);
+    return;
+  }
+  const int target = _current->process(*e);
+  if (target == -1)
+    return;
+  if (State* next = state(target))
+    _set_state(*next);
 }
 
 void Machine::_set_state(State& next)

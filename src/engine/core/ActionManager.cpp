@@ -34,14 +34,23 @@ void ActionManager::removeAction(Action* action)
 {
   if (!action)
     return;
-  for (Element* e : order_)
+  const auto takeOut = [&](Element* e) {
     for (auto& a : e->actions)
       if (a.get() == action) {
         a.reset();
+        holes_ = true;
         if (!updating_)
           compact();
-        return;
+        return true;
       }
+    return false;
+  };
+  // Its own target's list first: walking every node's actions made stopping one cost the whole board.
+  if (Element* e = find(action->getOriginalTarget()); e && takeOut(e))
+    return;
+  for (Element* e : order_)
+    if (takeOut(e))
+      return;
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
@@ -50,6 +59,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
+        holes_ = true;
         break;
       }
   if (!updating_)
@@ -60,8 +70,10 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
 {
   if (Element* e = find(target))
     for (auto& a : e->actions)
-      if (a && a->getTag() == tag)
+      if (a && a->getTag() == tag) {
         a.reset();
+        holes_ = true;
+      }
   if (!updating_)
     compact();
 }
@@ -74,6 +86,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
+  holes_ = true;
   if (!updating_)
     compact();
 }
@@ -85,6 +98,7 @@ void ActionManager::removeAllActions()
     for (auto& a : e->actions)
       if (a)
         dropped.push_back(std::move(a));
+  holes_ = true;
   if (!updating_)
     compact();
 }
@@ -130,9 +144,11 @@ void ActionManager::update(float dt)
   if (updating_)
     return;
   updating_ = true;
-  // Elements are never freed while updating (removal only empties them), so the snapshot stays valid.
-  const std::vector<Element*> snapshot = order_;
-  for (Element* e : snapshot) {
+  // Elements are never freed or moved out of the list while updating (removal only empties them; new
+  // ones are appended and wait for the next update), so walking the first `count` by index is safe.
+  const std::size_t elements = order_.size();
+  for (std::size_t k = 0; k < elements; ++k) {
+    Element* e = order_[k];
     if (e->paused || e->actions.empty())
       continue;
     Node* target = e->target;
@@ -148,8 +164,10 @@ void ActionManager::update(float dt)
       action->step(dt);
       if (i < e->actions.size() && e->actions[i] == action && action->isDone()) {
         action->stop();
-        if (i < e->actions.size() && e->actions[i] == action)
+        if (i < e->actions.size() && e->actions[i] == action) {
           e->actions[i].reset();
+          holes_ = true;
+        }
       }
     }
   }
@@ -159,8 +177,9 @@ void ActionManager::update(float dt)
 
 void ActionManager::compact()
 {
-  if (updating_)
+  if (updating_ || !holes_)
     return;
+  holes_ = false;
   std::vector<IntrusivePtr<Action>> dropped;
   for (auto it = order_.begin(); it != order_.end();) {
     Element* e = *it;

@@ -39,6 +39,8 @@ private:
   std::vector<Element*> order_;
   std::unordered_map<const Node*, Element*> byTarget_;
   bool updating_ = false;
+  // Some action slot was emptied since the last compaction; without one, compacting would find nothing.
+  bool holes_ = false;
   void compact();
 };
 
