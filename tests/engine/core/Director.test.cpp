@@ -240,22 +240,24 @@ TEST_F(DirectorTest, ABackgroundWindowWaitsForInputAndResumesWhereTheGameStood)
   d.setBackend(b);
   d.runWithScene(Scene::create());
   const float step = d.getAnimationInterval();
+  const std::uint64_t steps0 = d.getTotalSteps(), frames0 = d.getTotalFrames();
+  const auto steps = [&] { return d.getTotalSteps() - steps0; };
 
   d.mainLoop(step);
-  EXPECT_EQ(d.getTotalSteps(), 1u);
+  EXPECT_EQ(steps(), 1u);
   window->push(InputEvent::Kind::WillEnterBackground);
   for (int i = 0; i < 5; ++i)
     d.mainLoop(step);
-  EXPECT_EQ(d.getTotalSteps(), 1u) << "nothing runs in the background";
-  EXPECT_EQ(d.getTotalFrames(), 1u) << "nothing is drawn either";
+  EXPECT_EQ(steps(), 1u) << "nothing runs in the background";
+  EXPECT_EQ(d.getTotalFrames() - frames0, 1u) << "nothing is drawn either";
   EXPECT_EQ(window->waits, 5) << "every idle turn of the loop waits for the window";
 
   // Coming back after a long absence: the absence is not played as a burst of catch-up steps.
   window->push(InputEvent::Kind::DidEnterForeground);
   d.mainLoop(30.0);
-  EXPECT_EQ(d.getTotalSteps(), 1u);
+  EXPECT_EQ(steps(), 1u);
   d.mainLoop(step);
-  EXPECT_EQ(d.getTotalSteps(), 2u);
+  EXPECT_EQ(steps(), 2u);
   EXPECT_EQ(window->waits, 5) << "a running loop never waits";
 }
 
@@ -272,11 +274,12 @@ TEST_F(DirectorTest, ARunThatKeepsRunningInTheBackgroundIgnoresTheFocus)
   d.setKeepsRunningInBackground(true);
   window->push(InputEvent::Kind::WillEnterBackground);
   const float step = d.getAnimationInterval();
+  const std::uint64_t steps0 = d.getTotalSteps();
   d.mainLoop(step);
   d.mainLoop(step);
   EXPECT_TRUE(d.isAnimating());
   EXPECT_EQ(hooks, 0);
-  EXPECT_EQ(d.getTotalSteps(), 2u);
+  EXPECT_EQ(d.getTotalSteps() - steps0, 2u);
   EXPECT_EQ(window->waits, 0);
   d.setKeepsRunningInBackground(false);
 }
