@@ -150,8 +150,7 @@ Unit* MachineUnit::get_target() const
 
 int MachineUnit::current_state_id() const
 {
-  const FiniteState::State* s = current_state();
-  return s ? s->get_name() : 0;
+  return current_state_name();
 }
 
 float MachineUnit::getDuration(int s) const

@@ -3,6 +3,7 @@
 
 #include "foundation/LogOnce.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace FiniteState {
@@ -120,28 +121,26 @@ void Machine::rebuildIndex() const
 {
   // The first state or event with a name is the one every lookup answers.
   const auto fill = [](const auto& list, auto& index) {
-    index.assign(kIndexed, nullptr);
+    index.clear();
     for (const auto& item : list) {
       const int name = item->get_name();
-      if (name >= 0 && name < kIndexed && !index[static_cast<std::size_t>(name)])
-        index[static_cast<std::size_t>(name)] = item.get();
+      if (std::none_of(index.begin(), index.end(), [name](const auto& entry) { return entry.first == name; }))
+        index.emplace_back(name, item.get());
     }
   };
   fill(_states, _stateIndex);
   fill(_events, _eventIndex);
+  _currentName = _current ? _current->get_name() : 0;
   _indexValid = true;
 }
 
 State* Machine::state(int name) const
 {
-  if (name >= 0 && name < kIndexed) {
-    if (!_indexValid)
-      rebuildIndex();
-    return _stateIndex[static_cast<std::size_t>(name)];
-  }
-  for (const auto& s : _states)
-    if (s->get_name() == name)
-      return s.get();
+  if (!_indexValid)
+    rebuildIndex();
+  for (const auto& [n, s] : _stateIndex)
+    if (n == name)
+      return s;
   return nullptr;
 }
 
@@ -155,14 +154,11 @@ State* Machine::state(const std::string& textName) const
 
 Event* Machine::event(int name) const
 {
-  if (name >= 0 && name < kIndexed) {
-    if (!_indexValid)
-      rebuildIndex();
-    return _eventIndex[static_cast<std::size_t>(name)];
-  }
-  for (const auto& e : _events)
-    if (e->get_name() == name)
-      return e.get();
+  if (!_indexValid)
+    rebuildIndex();
+  for (const auto& [n, e] : _eventIndex)
+    if (n == name)
+      return e;
   return nullptr;
 }
 
@@ -243,6 +239,7 @@ void Machine::_set_state(State& next)
   if (_current)
     _current->onDeactivate();
   _current = &next;
+  _currentName = next.get_name();
   next.onActivate();
 }
 

@@ -116,6 +116,13 @@ public:
   void push_and_process(int name);
 
   State* current_state() const { return _current; }
+  /// The current state's name, 0 before start (kept beside the pointer: asked every frame).
+  int current_state_name() const
+  {
+    if (!_indexValid)
+      rebuildIndex();
+    return _currentName;
+  }
   /// A state or event of this machine got another name: the lookups find it by the new one.
   void nameChanged() { _indexValid = false; }
 
@@ -128,14 +135,14 @@ private:
 
   void rebuildIndex() const;
 
-  // Small non-negative names (all the game uses) are found by index, rebuilt after any addition or
-  // renaming; the lists keep the order and answer the rest.
-  static constexpr int kIndexed = 256;
+  // Names and objects side by side (the first of each name), rebuilt after any addition or renaming:
+  // a lookup reads one short contiguous list instead of visiting every state or event.
   State* _current = nullptr;
+  mutable int _currentName = 0;
   std::vector<std::unique_ptr<State>> _states;
   std::vector<std::unique_ptr<Event>> _events;
-  mutable std::vector<State*> _stateIndex;
-  mutable std::vector<Event*> _eventIndex;
+  mutable std::vector<std::pair<int, State*>> _stateIndex;
+  mutable std::vector<std::pair<int, Event*>> _eventIndex;
   mutable bool _indexValid = false;
   std::mutex _queueMutex;
   std::vector<int> _queue;

@@ -38,7 +38,7 @@ void ActionManager::removeAction(Action* action)
     for (auto& a : e->actions)
       if (a.get() == action) {
         a.reset();
-        holes_ = true;
+        markHole(e);
         if (!updating_)
           compact();
         return true;
@@ -59,7 +59,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
-        holes_ = true;
+        markHole(e);
         break;
       }
   if (!updating_)
@@ -72,7 +72,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
-        holes_ = true;
+        markHole(e);
       }
   if (!updating_)
     compact();
@@ -86,7 +86,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
-  holes_ = true;
+  markHole(e);
   if (!updating_)
     compact();
 }
@@ -94,11 +94,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
 void ActionManager::removeAllActions()
 {
   std::vector<IntrusivePtr<Action>> dropped;
-  for (Element* e : order_)
+  for (Element* e : order_) {
     for (auto& a : e->actions)
       if (a)
         dropped.push_back(std::move(a));
-  holes_ = true;
+    markHole(e);
+  }
   if (!updating_)
     compact();
 }
@@ -166,7 +167,7 @@ void ActionManager::update(float dt)
         action->stop();
         if (i < e->actions.size() && e->actions[i] == action) {
           e->actions[i].reset();
-          holes_ = true;
+          markHole(e);
         }
       }
     }
@@ -175,23 +176,44 @@ void ActionManager::update(float dt)
   compact();
 }
 
+void ActionManager::markHole(Element* e)
+{
+  if (e->holed || e->dead)
+    return;
+  e->holed = true;
+  holed_.push_back(e);
+}
+
 void ActionManager::compact()
 {
-  if (updating_ || !holes_)
+  if (updating_ || holed_.empty())
     return;
-  holes_ = false;
-  std::vector<IntrusivePtr<Action>> dropped;
-  for (auto it = order_.begin(); it != order_.end();) {
-    Element* e = *it;
+  const std::vector<Element*> holed = std::move(holed_);
+  holed_.clear();
+  for (Element* e : holed) {
+    e->holed = false;
     e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return !a; }),
                      e->actions.end());
-    if (e->actions.empty()) {
-      byTarget_.erase(e->target);
-      it = order_.erase(it);
-      delete e;
-    } else {
-      ++it;
+    if (e->actions.empty() && !e->dead) {
+      // Gone from the lookup now, exactly as if deleted: the target's next action makes a new element at
+      // the end of the order.
+      auto it = byTarget_.find(e->target);
+      if (it != byTarget_.end() && it->second == e)
+        byTarget_.erase(it);
+      e->dead = true;
+      ++dead_;
     }
+  }
+  if (dead_ > 64 && dead_ * 4 > order_.size()) {
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](Element* e) {
+                                  if (!e->dead)
+                                    return false;
+                                  delete e;
+                                  return true;
+                                }),
+                 order_.end());
+    dead_ = 0;
   }
 }
 
