@@ -31,11 +31,13 @@ void State::add_transition(int eventName, int stateName)
     if (event == e)
       return; // the first one recorded stays
   _transitions.emplace_back(e, stateName);
+  _machine.transitionsChanged();
 }
 
 void State::inherit_transitions(int stateName)
 {
   _inherited.push_back(stateName);
+  _machine.transitionsChanged();
 }
 
 int State::process(const Event& event)
@@ -104,7 +106,7 @@ State& Machine::add_state(int name, State::Callback onActivate)
   if (onActivate)
     s->add_onActivateCallBack(std::move(onActivate));
   _states.push_back(std::move(s));
-  _indexValid = false;
+  nameChanged();
   return *_states.back();
 }
 
@@ -113,7 +115,7 @@ Event& Machine::add_event(int name)
   auto e = std::make_unique<Event>(*this);
   e->set_name(name);
   _events.push_back(std::move(e));
-  _indexValid = false;
+  nameChanged();
   return *_events.back();
 }
 
@@ -217,6 +219,13 @@ void Machine::push_and_process(int name)
 
 void Machine::apply(int name)
 {
+  if (_memoValid && _memoState == _current && _memoEvent == name && _current) {
+    if (_memoTarget == -1)
+      return;
+    if (State* next = state(_memoTarget))
+      _set_state(*next);
+    return;
+  }
   const Event* e = event(name);
   if (!e) {
     log_once("FiniteState: process: no event %d", name);
@@ -228,6 +237,10 @@ void Machine::apply(int name)
     return;
   }
   const int target = _current->process(*e);
+  _memoState = _current;
+  _memoEvent = name;
+  _memoTarget = target;
+  _memoValid = true;
   if (target == -1)
     return;
   if (State* next = state(target))

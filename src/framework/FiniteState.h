@@ -124,7 +124,13 @@ public:
     return _currentName;
   }
   /// A state or event of this machine got another name: the lookups find it by the new one.
-  void nameChanged() { _indexValid = false; }
+  void nameChanged()
+  {
+    _indexValid = false;
+    _memoValid = false;
+  }
+  /// A state's transitions or inheritance changed: answers remembered from before no longer hold.
+  void transitionsChanged() { _memoValid = false; }
 
 protected:
   void _set_state(State& next);
@@ -144,6 +150,13 @@ private:
   mutable std::vector<std::pair<int, State*>> _stateIndex;
   mutable std::vector<std::pair<int, Event*>> _eventIndex;
   mutable bool _indexValid = false;
+  // The last answer of a state to an event: a unit hears the same event in the same state frame after
+  // frame. Machines hold plain States only (add_state makes them), so an answer depends on the tables
+  // alone, and any change of those forgets it.
+  const State* _memoState = nullptr;
+  int _memoEvent = 0;
+  int _memoTarget = -1;
+  bool _memoValid = false;
   std::mutex _queueMutex;
   std::vector<int> _queue;
   // Set under the lock with every push, cleared with the hand-over: a frame with nothing queued reads
