@@ -258,7 +258,11 @@ int runApplication(int argc, char** argv)
   if (session && !reported)
     report(loop.frames());
   session.reset();
-  UserData::shared().save();
+  if (!UserData::shared().save()) {
+    std::fprintf(stderr, "brassguard: the progress could not be saved to %s\n",
+                 UserData::shared().filePath().c_str());
+    status = 1;
+  }
   backend->shutdown();
   return status;
 }
