@@ -48,6 +48,16 @@ TEST_F(BoardTest, ALevelWithOnlyDeveloperWavesStillEnds)
   EXPECT_EQ(0, board->getFinishParams().stars) << "no healths: a defeat, and a defeat earns no stars";
 }
 
+// Ten hours of frames: the sum must not drift (a float gains only 1/64 s a frame past 2^15 s).
+TEST_F(BoardTest, GameTimeStaysExactOverTenHours)
+{
+  const float frame = 1.0f / 60;
+  constexpr long kFrames = 60L * 36000;
+  for (long i = 0; i < kFrames; ++i)
+    board->update(frame);
+  EXPECT_NEAR(board->getGameTime(), static_cast<double>(frame) * kFrames, 0.01);
+}
+
 TEST_F(BoardTest, AMissingLevelFileEndsAtOnceAsADefeat)
 {
   board->loadLevel(9, GameMode::normal);
