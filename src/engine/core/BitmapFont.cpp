@@ -145,6 +145,13 @@ std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string
   auto config = std::make_shared<BitmapFontConfig>();
   if (!parse(fu.getStringFromFile(full), dir, full, *config))
     return nullptr;
+  // Pages are searched like the font itself, overlays first.
+  for (auto& page : config->pages)
+    if (!page.empty() && page.compare(0, dir.size(), dir) == 0) {
+      const std::string found = fu.fullPathBeside(page.substr(dir.size()), fntFile, full);
+      if (!found.empty())
+        page = found;
+    }
   (*cache)[full] = config;
   return config;
 }
