@@ -311,12 +311,14 @@ bool UserData::saveChecked()
   }
   s << "</root>\n";
   if (!s) {
-    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: the text could not be made", path_.c_str());
+    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: the text could not be made",
+                  path_.c_str());
     return false;
   }
   std::string content = s.str();
   if (content.size() > kMaxFileBytes) {
-    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: %zu bytes, more than the %zu a store may hold",
+    eng::logLevel(eng::LogLevel::Error,
+                  "progress store: %s: not saved: %zu bytes, more than the %zu a store may hold",
                   path_.c_str(), content.size(), static_cast<size_t>(kMaxFileBytes));
     return false;
   }

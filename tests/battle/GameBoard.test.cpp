@@ -7,6 +7,8 @@
 #include "progress/HeroExp.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace {
 TEST_F(BoardTest, RoutesAreOrderedByNameAndDuplicatesDropped)
@@ -301,5 +303,38 @@ TEST_F(BoardTest, HeroesGetTheirKillsAndTheLevelExperienceAtTheEnd)
   play(1);
   ASSERT_TRUE(board->isGameFinished());
   EXPECT_FLOAT_EQ(5 + 22, HeroExp::shared().getEXP("hero1")) << "the victim's exp and level 1's finish exp";
+}
+} // namespace
+
+namespace {
+// Health and rate from files (or grown by endless waves) and the lives of --endless-lives must not
+// reach an overflowing product or an undefined conversion in the score.
+TEST_F(BoardTest, ScoresStayWithinIntWhateverHealthRateAndLives)
+{
+  board->loadLevel(0, GameMode::normal);
+  const UnitPtr creep = board->createCreep("creep_tough", RouteSubType::main, 0);
+  ASSERT_TRUE(creep);
+  const struct {
+    float health, rate;
+    int score;
+  } cases[] = {{-1, 1, 0},
+               {100, 2, 400},
+               {1e9f, 1e9f, INT_MAX},
+               {1e9f, std::numeric_limits<float>::infinity(), INT_MAX},
+               {std::numeric_limits<float>::quiet_NaN(), 1, 0}};
+  for (const auto& c : cases) {
+    creep->setHealth(c.health);
+    creep->setRate(c.rate);
+    // The rate scales the health and then the score once more.
+    EXPECT_EQ(GameBoard::getScoreForUnit(creep.get()), c.score) << c.health << " x " << c.rate;
+  }
+
+  int reported = 0;
+  GameBoard::setLeaderboardHook([&](int, int score) { reported = score; });
+  board->getFinishParams().score = INT_MAX / 2;
+  board->getFinishParams().livesLeft = 1000000;
+  board->dispatchLeaderboards();
+  GameBoard::setLeaderboardHook(nullptr);
+  EXPECT_EQ(reported, INT_MAX);
 }
 } // namespace

@@ -392,8 +392,9 @@ TEST_F(Store, EachKeyIsWrittenOnItsOwnLine)
   u.write_string("gold", "1");
   u.write_string("level_passed", "2");
   ASSERT_TRUE(u.save());
-  EXPECT_EQ(dir.read("xmlfile_pugi.xml"),
-            "<?xml version=\"1.0\"?>\n<root>\n\t<gold value=\"1\" />\n\t<level_passed value=\"2\" />\n</root>\n");
+  EXPECT_EQ(
+      dir.read("xmlfile_pugi.xml"),
+      "<?xml version=\"1.0\"?>\n<root>\n\t<gold value=\"1\" />\n\t<level_passed value=\"2\" />\n</root>\n");
 }
 
 TEST_F(Store, EarlierUnreadableStoresAreKeptNumbered)

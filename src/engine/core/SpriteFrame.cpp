@@ -187,8 +187,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, con
           const auto stem = [](const std::string& path) {
             const auto dot = path.rfind('.');
             const auto slash = path.rfind('/');
-            return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path
-                                                                                          : path.substr(0, dot);
+            return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                       ? path
+                       : path.substr(0, dot);
           };
           texturePath = fu.fullPathForFilename(stem(plistFile) + ".png");
           if (texturePath.empty())

@@ -26,8 +26,9 @@ void limitPictures(SdlImageDecoder& images, SDL_Renderer* renderer)
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0)
     return;
-  const int side = std::min(info.max_texture_width > 0 ? info.max_texture_width : SdlImageDecoder::kDefaultMaxSide,
-                            info.max_texture_height > 0 ? info.max_texture_height : SdlImageDecoder::kDefaultMaxSide);
+  const int side =
+      std::min(info.max_texture_width > 0 ? info.max_texture_width : SdlImageDecoder::kDefaultMaxSide,
+               info.max_texture_height > 0 ? info.max_texture_height : SdlImageDecoder::kDefaultMaxSide);
   images.setLimits(std::min(side, SdlImageDecoder::kDefaultMaxSide), SdlImageDecoder::kDefaultMaxBytes);
 }
 

@@ -112,8 +112,9 @@ bool SdlImageDecoder::withinLimits(long long width, long long height, const char
   }
   const auto bytes = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * 4;
   if (bytes > maxBytes_.load()) {
-    logLevel(LogLevel::Error, "%s: %lldx%lld pixels need %llu bytes, more than the %zu a picture may take; not drawn",
-             what, width, height, bytes, maxBytes_.load());
+    logLevel(LogLevel::Error,
+             "%s: %lldx%lld pixels need %llu bytes, more than the %zu a picture may take; not drawn", what,
+             width, height, bytes, maxBytes_.load());
     return false;
   }
   return true;

@@ -239,7 +239,8 @@ TEST_F(TextureCacheTest, PicturesNamedInsideAtlasesAndFontsAreSearchedOverlaysFi
   for (const auto& c : cases) {
     const SpriteFrame* f = frames.getSpriteFrameByName(c.frame);
     ASSERT_TRUE(f && f->getTexture()) << c.frame;
-    EXPECT_EQ(fs::path(f->getTexture()->getPath()).lexically_normal(), c.picture.lexically_normal()) << c.frame;
+    EXPECT_EQ(fs::path(f->getTexture()->getPath()).lexically_normal(), c.picture.lexically_normal())
+        << c.frame;
   }
   const auto font = BitmapFontConfig::load("images/f.fnt");
   ASSERT_TRUE(font);

@@ -155,11 +155,12 @@ TEST(SdlImageDecoder, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
 
   // A PNG header announcing 16000x16000, and a JPEG whose first frame segment announces 16000x12000
   // after an application segment.
-  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 8, 6, 0, 0, 0};
+  std::vector<unsigned char> png = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,
+                                    0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x3E, 0x80,
+                                    0,    0,   0x3E, 0x80, 8,    6,    0,    0,    0};
   png.resize(4096, 0);
-  std::vector<unsigned char> jpg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 6, 'J', 'F', 'I', 'F',
-                                    0xFF, 0xC0, 0, 11, 8, 0x2E, 0xE0, 0x3E, 0x80, 1, 1, 0x11, 0};
+  std::vector<unsigned char> jpg = {0xFF, 0xD8, 0xFF, 0xE0, 0,    6,    'J',  'F', 'I', 'F',  0xFF, 0xC0,
+                                    0,    11,   8,    0x2E, 0xE0, 0x3E, 0x80, 1,   1,   0x11, 0};
   jpg.resize(4096, 0);
 
   struct Case {
@@ -171,10 +172,14 @@ TEST(SdlImageDecoder, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
     const char* logged;
   };
   const Case cases[] = {
-      {"forged png", 8192, 64u << 20, png.data(), png.size(), "16000x16000 pixels, more than the 8192 a side"},
-      {"forged jpg", 8192, 64u << 20, jpg.data(), jpg.size(), "16000x12000 pixels, more than the 8192 a side"},
-      {"wider than the renderer", 64, 64u << 20, wide.data(), wide.size(), "100x10 pixels, more than the 64 a side"},
-      {"more bytes than the bound", 8192, 1000, wide.data(), wide.size(), "need 4000 bytes, more than the 1000"},
+      {"forged png", 8192, 64u << 20, png.data(), png.size(),
+       "16000x16000 pixels, more than the 8192 a side"},
+      {"forged jpg", 8192, 64u << 20, jpg.data(), jpg.size(),
+       "16000x12000 pixels, more than the 8192 a side"},
+      {"wider than the renderer", 64, 64u << 20, wide.data(), wide.size(),
+       "100x10 pixels, more than the 64 a side"},
+      {"more bytes than the bound", 8192, 1000, wide.data(), wide.size(),
+       "need 4000 bytes, more than the 1000"},
   };
   for (const auto& c : cases) {
     decoder.setLimits(c.side, c.bytes);
