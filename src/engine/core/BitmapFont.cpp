@@ -143,10 +143,34 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
   return haveCommon && !out.chars.empty();
 }
 
-std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string& fntFile)
+namespace {
+
+using FontCache = std::map<std::string, std::shared_ptr<const BitmapFontConfig>>;
+
+std::mutex& fontCacheMutex()
 {
   static auto* mutex = new std::mutex();
-  static auto* cache = new std::map<std::string, std::shared_ptr<const BitmapFontConfig>>();
+  return *mutex;
+}
+
+FontCache& fontCache()
+{
+  static auto* cache = new FontCache();
+  return *cache;
+}
+
+} // namespace
+
+void BitmapFontConfig::purgeCache()
+{
+  std::lock_guard lock(fontCacheMutex());
+  fontCache().clear();
+}
+
+std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string& fntFile)
+{
+  auto* mutex = &fontCacheMutex();
+  auto* cache = &fontCache();
   auto& fu = FileUtils::getInstance();
   const std::string full = fu.fullPathForFilename(fntFile);
   if (full.empty()) {
