@@ -40,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::BitmapFontConfig::purgeCache();
   if (!eng::BitmapFontConfig::load("fuzz.fnt"))
     return 0;
-  static const char* const kTexts[] = {"AV", "Hello, world", "A\nBB\n\nC", "wrap these words please",
-                                       "\xD0\x96\xE2\x82\xAC", ""};
-  static const eng::TextAlign kAligns[] = {eng::TextAlign::Left, eng::TextAlign::Center, eng::TextAlign::Right};
+  static const char* const kTexts[] = {
+      "AV", "Hello, world", "A\nBB\n\nC", "wrap these words please", "\xD0\x96\xE2\x82\xAC", ""};
+  static const eng::TextAlign kAligns[] = {eng::TextAlign::Left, eng::TextAlign::Center,
+                                           eng::TextAlign::Right};
   int i = 0;
   for (const char* text : kTexts) {
     auto label = eng::Label::createWithBMFont("fuzz.fnt", text, kAligns[i % 3], i % 2 ? 40 : 0);
