@@ -83,7 +83,13 @@ void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
     const float defDelay = attrFloat(w.attribute("defaultdelay"), 0);
     const RouteSubType defSub = strToRouteSubType(w.attribute("defaultroutesubtype").as_string("random"));
     const int defRoute = nonNegative(w.attribute("defaultrouteindex").as_int(0), "defaultrouteindex");
-    const int count = nonNegative(w.attribute("count").as_int(0), "count");
+    int count = nonNegative(w.attribute("count").as_int(0), "count");
+    // Each creep of a wave is stored ahead: a count in the billions would take all memory at load.
+    constexpr int kMaxCount = 100000;
+    if (count > kMaxCount) {
+      log_once("level: waves/wave: expected count <= %d, got %d; using %d", kMaxCount, count, kMaxCount);
+      count = kMaxCount;
+    }
 
     auto push = [&](const std::string& name, float rate, int score, float delay, RouteSubType sub,
                     int route) {
