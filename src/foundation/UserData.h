@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 /// Whether the text can be an XML element name (the store's keys are element names).
@@ -59,7 +60,11 @@ public:
 
   template <class T> T get(const std::string& key, const T& def) const
   {
-    return strTo<T>(get_string(key, toStr(def)));
+    // A stored nan, infinity or huge number gives the caller's default, not the reading's 0.
+    if constexpr (std::is_floating_point_v<T>)
+      return static_cast<T>(strToFloat(get_string(key), static_cast<float>(def)));
+    else
+      return strTo<T>(get_string(key, toStr(def)));
   }
   template <class T> void write(const std::string& key, const T& value) { write_string(key, toStr(value)); }
 

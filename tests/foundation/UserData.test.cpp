@@ -439,6 +439,18 @@ TEST_F(Store, AFailedSaveIsShownOncePerRunOfFailures)
   EXPECT_EQ(log.count("Progress not saved"), 1) << "one message window for both failures";
 }
 
+TEST_F(Store, StoredNumbersOutsideTheRangeGiveTheCallersDefault)
+{
+  UserData u(dir.path());
+  test::LogCapture quiet;
+  for (const char* bad : {"inf", "nan", "-1e308"}) {
+    u.write_string("tower_upgrade_dmgtower_gun", bad);
+    EXPECT_EQ(u.tower_damage("tower_gun"), 1.0f) << bad;
+  }
+  u.write_string("tower_upgrade_dmgtower_gun", "1.5");
+  EXPECT_EQ(u.tower_damage("tower_gun"), 1.5f);
+}
+
 TEST_F(Store, ClearEmptiesTheStore)
 {
   UserData u(dir.path());
