@@ -392,7 +392,11 @@ int runApplication(int argc, char** argv)
     reportCampaign(loop.frames());
   campaign.reset();
   session.reset();
-  UserData::shared().save();
+  if (!UserData::shared().save()) {
+    std::fprintf(stderr, "brassguard: the progress could not be saved to %s\n",
+                 UserData::shared().filePath().c_str());
+    status = 1;
+  }
   backend->shutdown();
   return status;
 }

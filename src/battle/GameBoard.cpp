@@ -1,6 +1,8 @@
 // @file GameBoard: level loading, routes, the battle frame, deaths and removals, towers, results.
 #include "battle/GameBoard.h"
 
+#include "engine/core/Numbers.h"
+
 #include "battle/BattleView.h"
 #include "battle/SkillParams.h"
 #include "battle/Targeting.h"
@@ -242,8 +244,8 @@ void GameBoard::loadRoute(Polyline& points, const pugi::xml_node& element)
 {
   points.clear();
   for (const pugi::xml_node p : element.children())
-    points.emplace_back(p.attribute("x").as_float(0) * g_designScale,
-                        p.attribute("y").as_float(0) * g_designScale);
+    points.emplace_back(attrFloat(p.attribute("x"), 0) * g_designScale,
+                        attrFloat(p.attribute("y"), 0) * g_designScale);
 }
 
 void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element)
@@ -251,8 +253,8 @@ void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::
   places.clear();
   for (const pugi::xml_node p : element.children()) {
     TowerPlaseDef def;
-    def.position = {p.attribute("x").as_float(0) * g_designScale,
-                    p.attribute("y").as_float(0) * g_designScale};
+    def.position = {attrFloat(p.attribute("x"), 0) * g_designScale,
+                    attrFloat(p.attribute("y"), 0) * g_designScale};
     def.active = strToBool(p.attribute("active").as_string());
     places.push_back(def);
   }
@@ -483,7 +485,7 @@ void GameBoard::death(Unit* unit)
   if (it != _dying.end()) {
     const UnitPtr keep = *it;
     if (unit->getType() == UnitType::creep)
-      _finishParams.score += getScoreForUnit(unit);
+      _finishParams.score = eng::saturatingAdd(_finishParams.score, getScoreForUnit(unit));
     if (_view)
       _view->removeObject(unit);
     unit->removeFromParent();
@@ -551,10 +553,13 @@ void GameBoard::dispatchKillers()
 
 int GameBoard::getScoreForUnit(const Unit* unit)
 {
-  unsigned s = static_cast<unsigned>(unit->getHealth() * unit->getRate());
+  // Health and rate come from files and grow in endless waves: nan, negative and huge products stay
+  // within 0..INT_MAX instead of reaching an undefined conversion.
+  const double product = static_cast<double>(unit->getHealth()) * unit->getRate();
+  int s = std::isnan(product) || product < 0 ? 0 : eng::clampToInt(product);
   if (const Unit* damager = unit->getCurrentDamager())
-    s = (s / (damager->getLevel() + 1)) * 3;
-  return static_cast<int>(s);
+    s = eng::saturatingMul(s / (static_cast<int>(damager->getLevel()) + 1), 3);
+  return s;
 }
 
 // --- summons and heroes ---------------------------------------------------------------------------
@@ -957,7 +962,7 @@ void GameBoard::dispatchLeaderboards()
     return;
   int score = _finishParams.score;
   if (_gameMode != GameMode::survival)
-    score *= _finishParams.livesLeft;
+    score = eng::saturatingMul(score, _finishParams.livesLeft);
   if (g_leaderboardHook)
     g_leaderboardHook(_levelIndex, score);
 }

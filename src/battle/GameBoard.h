@@ -159,7 +159,7 @@ public:
   FinishLevelParams& getFinishParams() { return _finishParams; }
   const FinishLevelParams& getFinishParams() const { return _finishParams; }
   /// Battle-time seconds since startGame (the sum of the frames' dt).
-  float getGameTime() const { return _gameTime; }
+  double getGameTime() const { return _gameTime; }
 
   using FinishListener = std::function<void(bool victory)>;
   void addFinishListener(FinishListener listener) { _finishListeners.push_back(std::move(listener)); }
@@ -206,7 +206,8 @@ private:
   bool _gameFinished = false;
   bool _waveFinished = false;
   bool _started = false;
-  float _gameTime = 0;
+  // Summed over hours of play: a float would lose whole frames past nine hours (2^15 s).
+  double _gameTime = 0;
   long long _startTime = 0;
   bool _notifyFinish = true;
   std::vector<FinishListener> _finishListeners;

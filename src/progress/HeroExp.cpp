@@ -28,16 +28,16 @@ void HeroExp::load()
   const pugi::xml_node root = doc.first_child();
   _resurrectionCost = root.attribute("resurrectioncost").as_int(0);
   for (const pugi::xml_node n : root.child("exp").children())
-    _thresholds.push_back(n.attribute("exp").as_float(0));
+    _thresholds.push_back(attrFloat(n.attribute("exp"), 0));
   for (const pugi::xml_node n : root.child("levels").children())
-    _expOnLevelFinished.push_back(n.attribute("exp").as_float(0));
+    _expOnLevelFinished.push_back(attrFloat(n.attribute("exp"), 0));
   for (const pugi::xml_node n : root.child("upgradecost").children())
-    _levelPrice.push_back(static_cast<int>(n.attribute("exp").as_double(0)));
+    _levelPrice.push_back(static_cast<int>(attrFloat(n.attribute("exp"), 0)));
   for (const pugi::xml_node n : root.child("heroesparams").children()) {
     const std::string name = n.attribute("name").as_string();
     if (const pugi::xml_attribute after = n.attribute("availabledafterlevel"))
       _unlockAfter[name] = static_cast<int>(after.as_uint(0));
-    const float exp = n.attribute("exp").as_float(0);
+    const float exp = attrFloat(n.attribute("exp"), 0);
     if (exp > getEXP(name))
       setEXP(name, exp, true);
   }

@@ -10,6 +10,8 @@
 #include "progress/XmlResource.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -49,7 +51,8 @@ void ScoreByTime::init()
   });
   _listening = true;
   readFuelFile();
-  _gameTime = strTo<int>(UserData::shared().get_string("gametime", "0"));
+  _gameTime = std::max(0, strTo<int>(UserData::shared().get_string("gametime", "0")));
+  _gameTimeFraction = 0;
   checktime();
 }
 
@@ -147,7 +150,15 @@ void ScoreByTime::update(float dt)
     savetime();
   }
   _accumulator += dt;
-  _gameTime = static_cast<int>(static_cast<float>(_gameTime) + dt);
+  // Whole seconds go to the stored total, the rest waits for the next tick; the total stops at the
+  // largest int instead of wrapping.
+  if (std::isfinite(dt) && dt > 0)
+    _gameTimeFraction += dt;
+  if (_gameTimeFraction >= 1) {
+    const double whole = std::floor(_gameTimeFraction);
+    _gameTimeFraction -= whole;
+    _gameTime = static_cast<int>(std::min<double>(INT_MAX, static_cast<double>(_gameTime) + whole));
+  }
   if (_accumulator > 1.0f) {
     _accumulator -= 1.0f;
     counters.subMoney(Counter::fuelTimer, 1, true);

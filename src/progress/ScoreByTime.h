@@ -48,5 +48,6 @@ private:
   int _delay = 0;
   int _cap = 0;
   int _gameTime = 0;
+  double _gameTimeFraction = 0;
   bool _listening = false;
 };

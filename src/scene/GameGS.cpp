@@ -319,7 +319,7 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
       }
     }
     decoration->setName(name);
-    const eng::Vec2 p{d.attribute("x").as_float(0), d.attribute("y").as_float(0)};
+    const eng::Vec2 p{attrFloat(d.attribute("x"), 0), attrFloat(d.attribute("y"), 0)};
     decoration->setPosition(p);
     decoration->setStartPosition(p);
     const int z = d.attribute("z").as_int(0);
@@ -332,7 +332,7 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
     if (z != 0)
       decoration->setLocalZOrder(z);
   }
-  _waveCooldown = params.attribute("wave_cooldown").as_float(20);
+  _waveCooldown = attrFloat(params.attribute("wave_cooldown"), 20);
   updateWaveCounter();
 
   pugi::xml_document gameParams;

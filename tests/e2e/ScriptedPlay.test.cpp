@@ -158,3 +158,43 @@ TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
   EXPECT_NE(play(dir, "--null-video --script s.txt").output.find("pushGame"), std::string::npos);
   fs::remove_all(dir);
 }
+
+// A store that parses but is nested far past its flat shape would cost its depth squared to save; the
+// game refuses it, plays with the backup, and the quit writes a small store and keeps the refused one.
+TEST(ScriptedPlay, ANestedStoreIsSetAsideAndTheBackupPlays)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "nested");
+  fs::create_directories(dir / "progress");
+  std::string nested = "<root>";
+  for (int i = 0; i < 50000; ++i)
+    nested += "<a>";
+  for (int i = 0; i < 50000; ++i)
+    nested += "</a>";
+  nested += "</root>";
+  std::ofstream(dir / "progress" / "xmlfile_pugi.xml") << nested;
+  std::ofstream(dir / "progress" / "xmlfile_pugi.xml.bak")
+      << "<root><level_passed value=\"2\"/><marker value=\"from_backup\"/></root>";
+  const GameRun run = play(dir, "--null-video --script '" + script("store_from_backup.txt") + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("using the backup"), std::string::npos) << run.output;
+  EXPECT_LT(fs::file_size(dir / "progress" / "xmlfile_pugi.xml"), 64u * 1024);
+  EXPECT_NE(read(dir / "progress" / "xmlfile_pugi.xml").find("from_backup"), std::string::npos);
+  EXPECT_EQ(read(dir / "progress" / "xmlfile_pugi.xml.bad"), nested) << "the refused store is kept whole";
+  fs::remove_all(dir);
+}
+
+// Progress that cannot be saved is told in a window and fails the run; the same run with a writable
+// folder succeeds.
+TEST(ScriptedPlay, AnUnsavableStoreIsShownAndFailsTheRun)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "unsavable");
+  fs::create_directories(dir / "progress" / "xmlfile_pugi.xml" / "in-the-way");
+  const GameRun run = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("message box: Progress not saved"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("brassguard: the progress could not be saved to"), std::string::npos) << run.output;
+  fs::remove_all(dir / "progress");
+  const GameRun fine = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
+  EXPECT_EQ(fine.status, 0) << fine.output;
+  fs::remove_all(dir);
+}

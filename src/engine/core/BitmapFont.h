@@ -47,6 +47,8 @@ struct BitmapFontConfig {
                     BitmapFontConfig& out);
   /// Loads through FileUtils with a process-wide cache; null (logged) when missing or unreadable.
   static std::shared_ptr<const BitmapFontConfig> load(const std::string& fntFile);
+  /// Forgets every loaded font, so that the next load reads the file again (fonts in use stay alive).
+  static void purgeCache();
 };
 
 /// Decodes UTF-8 into code points (invalid bytes become U+FFFD).

@@ -20,6 +20,18 @@ namespace {
 
 constexpr int kMaxFrameSide = 16384;
 
+// Pictures the renderer could not hold as textures are refused when decoded, with a line naming them.
+void limitPictures(SdlImageDecoder& images, SDL_Renderer* renderer)
+{
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0)
+    return;
+  const int side =
+      std::min(info.max_texture_width > 0 ? info.max_texture_width : SdlImageDecoder::kDefaultMaxSide,
+               info.max_texture_height > 0 ? info.max_texture_height : SdlImageDecoder::kDefaultMaxSide);
+  images.setLimits(std::min(side, SdlImageDecoder::kDefaultMaxSide), SdlImageDecoder::kDefaultMaxBytes);
+}
+
 std::shared_ptr<AudioDevice> openAudio(const BackendOptions& options)
 {
   using A = BackendOptions::Audio;
@@ -140,6 +152,7 @@ std::unique_ptr<SdlBackend> createBackend(const BackendOptions& requested, std::
       error = std::string("cannot create a renderer: ") + SDL_GetError();
       return nullptr;
     }
+    limitPictures(*images, renderer);
     auto render = std::make_shared<SdlRenderDevice>(renderer);
     backend->render_ = render.get();
     backend->services_.render = render;
@@ -155,6 +168,7 @@ std::unique_ptr<SdlBackend> createBackend(const BackendOptions& requested, std::
         SDL_FreeSurface(surface);
       return nullptr;
     }
+    limitPictures(*images, renderer);
     auto render = std::make_shared<SdlRenderDevice>(renderer, surface);
     backend->render_ = render.get();
     backend->services_.render = render;

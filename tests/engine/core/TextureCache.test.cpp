@@ -2,7 +2,9 @@
 // TrueType labels rendered through a rasterizer.
 #include "EngineTestSupport.h"
 
+#include "engine/core/BitmapFont.h"
 #include "engine/core/Label.h"
+#include "engine/core/SpriteFrame.h"
 #include "engine/core/TextureCache.h"
 
 #include <atomic>
@@ -276,4 +278,59 @@ TEST_F(TextureCacheTest, LabelsMeasureForLayoutAndRasteriseOnlyWhenDrawnAfterACh
   renderer.endFrame();
   ASSERT_TRUE(label->getTextTexture());
   EXPECT_EQ(raster->renders, 2);
+}
+
+// An overlay that brings only a new picture for a shipped atlas or font gets it drawn; an atlas
+// found in the overlay still takes the root's picture when the overlay has none.
+TEST_F(TextureCacheTest, PicturesNamedInsideAtlasesAndFontsAreSearchedOverlaysFirst)
+{
+  const fs::path root = dir / "root", overlay = dir / "overlay", second = dir / "second";
+  fs::create_directories(root / "images");
+  fs::create_directories(overlay / "images");
+  fs::create_directories(second / "images");
+  const auto atlas = [](const char* frame, const char* picture) {
+    std::string meta = picture ? std::string("<key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                             "<key>textureFileName</key><string>") +
+                                     picture + "</string></dict>"
+                               : std::string();
+    return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict><key>") +
+           frame + "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict></dict>" + meta +
+           "</dict></plist>";
+  };
+  std::ofstream(root / "images" / "hud.plist") << atlas("hud_frame", "hud.png");
+  std::ofstream(root / "images" / "hud.png") << "root";
+  std::ofstream(overlay / "images" / "hud.png") << "overlay!";
+  std::ofstream(root / "images" / "plain.plist") << atlas("plain_frame", nullptr);
+  std::ofstream(root / "images" / "plain.png") << "root";
+  std::ofstream(overlay / "images" / "plain.png") << "overlay!";
+  std::ofstream(second / "images" / "mod.plist") << atlas("mod_frame", "mod.png");
+  std::ofstream(root / "images" / "mod.png") << "root";
+  std::ofstream(root / "images" / "f.fnt") << "common lineHeight=10 base=8\npage id=0 file=\"f.png\"\n"
+                                              "char id=65 x=0 y=0 width=2 height=2 xadvance=3 page=0\n";
+  std::ofstream(root / "images" / "f.png") << "root";
+  std::ofstream(overlay / "images" / "f.png") << "overlay!";
+  auto& fu = FileUtils::getInstance();
+  fu.setResourceRoot(root.string());
+  fu.setOverlayFolders({overlay.string(), second.string()});
+
+  auto& frames = SpriteFrameCache::getInstance();
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("images/hud.plist"));
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("images/plain.plist"));
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("images/mod.plist"));
+  const struct {
+    const char* frame;
+    fs::path picture;
+  } cases[] = {{"hud_frame", overlay / "images" / "hud.png"},
+               {"plain_frame", overlay / "images" / "plain.png"},
+               {"mod_frame", root / "images" / "mod.png"}};
+  for (const auto& c : cases) {
+    const SpriteFrame* f = frames.getSpriteFrameByName(c.frame);
+    ASSERT_TRUE(f && f->getTexture()) << c.frame;
+    EXPECT_EQ(fs::path(f->getTexture()->getPath()).lexically_normal(), c.picture.lexically_normal())
+        << c.frame;
+  }
+  const auto font = BitmapFontConfig::load("images/f.fnt");
+  ASSERT_TRUE(font);
+  ASSERT_EQ(font->pages.size(), 1u);
+  EXPECT_EQ(fs::path(font->pages[0]).lexically_normal(), (overlay / "images" / "f.png").lexically_normal());
 }
