@@ -344,6 +344,8 @@ TEST_F(BoardTest, ABattleLeftBeforeItsEndStillSubmitsItsScore)
   EXPECT_EQ(0, submitted[0].first);
   board = std::make_unique<GameBoard>(); // the fixture's tear-down clears a board
   board->setView(&view);
+}
+
 // Health and rate from files (or grown by endless waves) and the lives of --endless-lives must not
 // reach an overflowing product or an undefined conversion in the score.
 TEST_F(BoardTest, ScoresStayWithinIntWhateverHealthRateAndLives)
