@@ -86,6 +86,8 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
+                                              "ini/shop/default_params.xml",
+                                              "ini/itemshop/itemfly.xml",
                                               "ini/tutorial/tutorials.xml"};
   return files;
 }
@@ -116,6 +118,14 @@ constexpr const char* kCodeFiles[] = {
     "ini/map/choose2.xml",
     "ini/map/choose2_survival.xml",
     "ini/map/fog_of_war.xml",
+    "ini/shop/shop.xml",
+    "ini/shop2/layer1.xml",
+    "ini/itemshop/itemshop.xml",
+    "ini/itemshop/item.xml",
+    "ini/dialogs/shop_gold.xml",
+    "ini/maings/settings.xml",
+    "ini/scorelayer.xml",
+    "ini/scorelayer_fuel.xml",
     "images/square.png",
     "images/loading.png",
     "images/logo.plist",
@@ -138,6 +148,8 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  if (name == "item_name")
+    return "bonus_bomb";
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;
@@ -150,6 +162,7 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
+    {"ini/shop/shop.xml", {"usedialog"}},          {"ini/shop2/layer1.xml", {"usedialog"}},
 };
 
 /// Descriptions the code applies to a screen or node of its own class, with the factory name of the
@@ -160,6 +173,7 @@ const std::map<std::string, std::string> kAppliedToCodeNodes = {
     {"ini/gamescene/pause.xml", "layerext"},    {"ini/gamescene/victory.xml", "layerext"},
     {"ini/gamescene/defeat.xml", "layerext"},   {"ini/gamescene/loading.xml", "layerext"},
     {"ini/maings/mainlayer.xml", "layerext"},   {"ini/map/maplayer.xml", "layerext"},
+    {"ini/shop/shop.xml", "layerext"},          {"ini/shop2/layer1.xml", "layerext"},
 };
 
 /// Atlas frames the shot effects show by name: a printf pattern and the numbers it runs over.

@@ -3,7 +3,6 @@
 #include "campaign/MapLayer.h"
 
 #include "battle/mlTowersInfo.h"
-#include "campaign/CurrencyBar.h"
 #include "campaign/LaunchLevelLayer.h"
 #include "campaign/LoadLevelScene.h"
 #include "engine/core/Actions.h"
@@ -20,6 +19,7 @@
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
+#include "framework/MouseHoverScroll.h"
 #include "framework/ScrollMenu.h"
 #include "framework/ScrollTouchInfo.h"
 #include "framework/SmartScene.h"
@@ -29,6 +29,8 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "framework/ScreenOpeners.h"
+#include "scene/DialogLayer.h"
+#include "scene/ScoreLayer.h"
 
 #include <pugixml.hpp>
 
@@ -110,9 +112,9 @@ eng::IntrusivePtr<eng::Scene> MapLayer::scene()
     return nullptr;
   auto scene = SmartScene::create(map);
   scene->setName("MapScene");
-  // The currency bar belongs over the map but under every window pushed onto the scene.
-  if (auto bar = CurrencyBar::create())
-    map->addChild(bar, 1000);
+  // The currency bar stays in view over the map and every window pushed onto it.
+  if (auto bar = ScoreLayer::create())
+    scene->addChild(bar, ScoreLayer::kZOrder);
   return scene;
 }
 
@@ -421,13 +423,15 @@ void MapLayer::cb_showChoose(int index)
   }
   eng::IntrusivePtr<LayerExt> window;
   const int version = Config::shared().get<int>("launchversion", 1);
+  const bool survival = isSurvivalIndex(index);
   auto start = [this](GameMode mode) { cb_game(mode); };
-  if (version == 1)
+  // The first launch window knows no survival mode: a survival flag starts its run without it.
+  if (version == 1 && !survival)
     window = LaunchLevelLayer::create(index, start);
   else if (version == 2)
-    window = LaunchLevelLayer2::create(index, isSurvivalIndex(index), start);
+    window = LaunchLevelLayer2::create(index, survival, start);
   if (!window) {
-    cb_game(GameMode::normal);
+    cb_game(survival ? GameMode::survival : GameMode::normal);
     return;
   }
   window->setName(kChooseName);
@@ -489,6 +493,9 @@ void MapLayer::cb_unlock()
   const Location* l = location(_selectedLevel);
   if (!l)
     return;
+  // A second tap while the window closes finds the location open already and pays nothing.
+  if (!isLocked(_selectedLevel))
+    return;
   // The window's grey button stands for "cannot afford"; a stray call must not make the stars negative.
   if (ScoreCounter::shared().getMoney(Counter::stars) < l->stars) {
     eng::log("MapLayer: location %d needs %d stars; not enough to unlock", _selectedLevel, l->stars);
@@ -518,17 +525,29 @@ void MapLayer::closeChooseWindow()
 
 void MapLayer::cb_game(GameMode mode)
 {
+  // A survival flag is never a campaign battle, whatever button started it.
+  if (isSurvivalIndex(_selectedLevel))
+    mode = GameMode::survival;
+  else if (mode == GameMode::survival)
+    mode = GameMode::normal;
   eng::Scene* scene = getScene();
   eng::Node* choose = scene ? scene->getChildByName(kChooseName) : nullptr;
   if (choose)
     _locationsMenu->setEnabled(false);
-  const int price = LevelParams::shared().getFuel(_selectedLevel, mode == GameMode::hard);
-  if (ScoreCounter::shared().getMoney(Counter::fuel) < price) {
-    if (_useDialogs) {
-      openScreen("nofuel", "1,2");
+  const bool hard = mode == GameMode::hard;
+  const int fuelPrice = LevelParams::shared().getFuel(_selectedLevel, hard);
+  // A level that costs no fuel is paid in gold when it starts: the gold is checked here as well.
+  const bool inGold = fuelPrice == 0;
+  const int counter = inGold ? Counter::gold : Counter::fuel;
+  const int price = inGold ? LevelParams::shared().getGold(_selectedLevel, hard) : fuelPrice;
+  if (ScoreCounter::shared().getMoney(counter) < price) {
+    const char* dialog = inGold ? "ini/dialogs/shop_gold.xml" : "ini/dialogs/nofuel.xml";
+    const int tab = inGold ? 1 : 2;
+    if (_useDialogs && DialogLayer::showForShop(dialog, 1, tab)) {
+      _locationsMenu->setEnabled(true);
     } else {
       if (!tutorial("map_haventfuel"))
-        openScreen("shop", "1,2");
+        openScreen("shop", inGold ? "1,1" : "1,2");
       _locationsMenu->setEnabled(true);
       closeChooseWindow();
     }
@@ -562,10 +581,11 @@ void MapLayer::onEnter()
   scheduleUpdate();
   AudioEngine::shared().playMusic(kMusicMap, true);
   const int result = UserData::shared().get<int>("lastgameresult", 0);
-  if (result == 2) {
+  if (result == 2)
     activateLocations();
-    _locationsMenu->setEnabled(true);
-  }
+  // Every entry, also the one after a launch window or any other window closed, brings the flags back.
+  _locationsMenu->setEnabled(true);
+  MouseHoverScroll::shared().enable();
   runAction(eng::CallFunc::create([this] { tutorial("map_onenter"); }));
   if (result == 1 || result == 2)
     runAction(eng::CallFunc::create([this, result] { afterBattle(result); }));
@@ -577,6 +597,7 @@ void MapLayer::onEnter()
 void MapLayer::onExit()
 {
   unscheduleUpdate();
+  MouseHoverScroll::shared().disable();
   LayerExt::onExit();
 }
 
@@ -635,6 +656,7 @@ eng::Vec2 MapLayer::clampMapPosition(const eng::Vec2& position) const
 void MapLayer::dragBegan(const eng::Vec2& location)
 {
   _scroll->begin(_mapNode, location, 0);
+  _previousDrag = location;
   _touching = true;
   _dragged = false;
 }
@@ -647,7 +669,9 @@ void MapLayer::dragMoved(const eng::Vec2& location)
   if (std::hypot(shift.x, shift.y) > ScrollMenu::kScrollThreshold)
     _dragged = true;
   _mapNode->setPosition(clampMapPosition(_scroll->nodePosition + shift));
-  _lastDrag = shift;
+  // The fling follows the last step of the finger, not the whole way since it went down.
+  _lastDrag = location - _previousDrag;
+  _previousDrag = location;
 }
 
 void MapLayer::dragEnded()
@@ -657,7 +681,7 @@ void MapLayer::dragEnded()
   _velocity = _velocity * 0.2f;
 }
 
-void MapLayer::update(float)
+void MapLayer::update(float dt)
 {
   if (_touching) {
     _velocity = _lastDrag * 0.75f + _velocity * 0.25f;
@@ -667,6 +691,20 @@ void MapLayer::update(float)
   _velocity = _velocity * 0.95f;
   if (std::hypot(_velocity.x, _velocity.y) > 0.01f)
     _mapNode->setPosition(clampMapPosition(_mapNode->getPosition() + _velocity));
+  edgeScroll(dt);
+}
+
+void MapLayer::edgeScroll(float dt)
+{
+  // In a window the pointer resting near an edge moves the map; never under a window over the map.
+  SmartScene* scene = getSmartScene();
+  if (scene && !scene->getStack().empty() && scene->getStack().back().get() != this)
+    return;
+  MouseHoverScroll& hover = MouseHoverScroll::shared();
+  const eng::Vec2 direction = hover.getDirection();
+  if (direction.x == 0 && direction.y == 0)
+    return;
+  _mapNode->setPosition(clampMapPosition(_mapNode->getPosition() + direction * (hover.getVelocity() * dt)));
 }
 
 // ---- callbacks ----------------------------------------------------------------------------------
@@ -712,7 +750,7 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& name)
       name == "settings")
     return screen(name, "");
   if (name.rfind("shop:", 0) == 0)
-    return screen("shop", "", name.substr(5));
+    return screen("shop", "", name);
   if (name.rfind("video:", 0) == 0)
     return screen("video", "", name.substr(6));
   return LayerExt::get_callback_by_description(name);

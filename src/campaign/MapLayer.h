@@ -94,6 +94,7 @@ private:
   void afterBattle(int result);
   void closeChooseWindow();
   void refreshVideoMacro();
+  void edgeScroll(float dt);
 
   std::vector<Location> _locations;
   std::vector<Location> _survivalLocations;
@@ -101,7 +102,7 @@ private:
   eng::IntrusivePtr<ScrollMenu> _locationsMenu;
   eng::IntrusivePtr<ScrollTouchInfo> _scroll;
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _touchListener;
-  eng::Vec2 _velocity, _lastDrag;
+  eng::Vec2 _velocity, _lastDrag, _previousDrag;
   bool _touching = false;
   bool _dragged = false;
   std::vector<eng::IntrusivePtr<eng::Sprite>> _pathDots;

@@ -2,7 +2,7 @@
 // modes, the survival lock and the drag limits.
 #include "CampaignFixture.h"
 
-#include "campaign/CurrencyBar.h"
+#include "scene/ScoreLayer.h"
 #include "campaign/LaunchLevelLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -271,15 +271,24 @@ TEST_F(MapLayerTest, DefeatsCountUntilATutorialStepTakesThem)
   EXPECT_NE(std::find(events.begin(), events.end(), "map_afterlose"), events.end());
 }
 
-TEST_F(MapLayerTest, CurrencyBarFollowsTheCounters)
+TEST_F(MapLayerTest, CurrencyBarOnTheMapSceneFollowsTheCounters)
 {
   MapLayer* map = startMap();
   ASSERT_NE(map, nullptr);
-  auto* bar = dynamic_cast<CurrencyBar*>(map->getChildByName("currencies"));
-  ASSERT_NE(bar, nullptr);
-  ScoreCounter::shared().addMoney(Counter::fuel, 7, false);
-  const std::string text = bar->getLabel(Counter::fuel)->getString();
-  EXPECT_EQ(text.substr(text.size() - 2), " 7") << text;
+  auto* bar = dynamic_cast<ScoreLayer*>(map->getScene()->getChildByName(ScoreLayer::kName));
+  ASSERT_NE(bar, nullptr) << "the bar sits on the map scene as \"scorelayer\"";
+  struct Case {
+    int counter;
+    int value;
+    const char* shown;
+  };
+  const Case cases[] = {{Counter::fuel, 7, "7"}, {Counter::gold, 130, "130"}, {Counter::stars, 4, "4"},
+                        {Counter::tickets, 2, "2"}, {Counter::fuelTimer, 125, "2m 5s"}};
+  for (const Case& c : cases) {
+    ScoreCounter::shared().setMoney(c.counter, c.value, false);
+    ASSERT_NE(bar->getLabel(c.counter), nullptr) << c.counter;
+    EXPECT_EQ(bar->getLabel(c.counter)->getString(), c.shown) << c.counter;
+  }
 }
 
 TEST_F(MapLayerTest, LaunchVersionZeroStartsDirectlyInNormalMode)
