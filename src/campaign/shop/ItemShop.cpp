@@ -98,8 +98,6 @@ void ItemShop::buildCards()
     setTextAt(node.get(), "info_text", Language::string(name + "_desc"));
     setTextAt(node.get(), "menu/buy/normal/cost", toStr(getCost(name)));
     setTextAt(node.get(), "menu/buy/cost", toStr(getCost(name)));
-    if (eng::Node* info = getNodeByPath(node.get(), "info_text"))
-      info->setVisible(false);
     if (auto* buy = dynamic_cast<mlMenuItem*>(getNodeByPath(node.get(), "menu/buy")))
       buy->setCallback([this, name](eng::Ref* sender) { cb_buy(sender, name); });
     if (auto* info = dynamic_cast<mlMenuItem*>(getNodeByPath(node.get(), "menu_info/info")))

@@ -16,6 +16,8 @@
 #include "progress/ScoreByTime.h"
 #include "scene/DialogLayer.h"
 
+#include <cstdlib>
+
 namespace {
 
 class ShopTest : public campaigntest::Stage {
@@ -61,6 +63,16 @@ protected:
   {
     advance(0.3f);
     AdsPlugin::shared().update(0);
+  }
+
+  /// BG_CAMPAIGN_SHOTS=dir saves a screenshot.
+  static void shot(const std::string& name)
+  {
+    const char* dir = std::getenv("BG_CAMPAIGN_SHOTS");
+    if (!dir)
+      return;
+    eng::Director::getInstance().drawScene();
+    eng::sdl::saveScreenshot(campaigntest::backend().services(), std::string(dir) + "/" + name + ".png");
   }
 
   /// Taps a menu item found by path under `root` as the player would.
@@ -124,6 +136,7 @@ TEST_F(ShopTest, TheItemShopBuysFliesTheIconAndSendsAShortPlayerToTheGoldShop)
   auto* cost = dynamic_cast<eng::Label*>(getNodeByPath(shop->card("bonus_bomb"), "menu/buy/cost"));
   ASSERT_NE(cost, nullptr);
   EXPECT_EQ(cost->getString(), std::to_string(shop->getCost("bonus_bomb")));
+  shot("itemshop");
 
   setMoney(Counter::gold, shop->getCost("bonus_bomb"));
   tap(shop->card("bonus_bomb"), "menu/buy");
@@ -208,12 +221,13 @@ TEST_F(ShopTest, TheTutorialsGiftIsShownAndPaidOnce)
   auto shop = ShopLayer2::create(1, 1);
   ASSERT_NE(shop, nullptr);
   scene()->pushLayer(shop, true);
-  eng::Node* gold = getNodeByPath(shop.get(), "gifts/menu/gift_gold");
-  eng::Node* fuel = getNodeByPath(shop.get(), "gifts/menu/gift_fuel");
+  eng::Node* gold = getNodeByPath(shop.get(), "gifts/offers/gift_gold");
+  eng::Node* fuel = getNodeByPath(shop.get(), "gifts/offers/gift_fuel");
   ASSERT_NE(gold, nullptr);
   ASSERT_NE(fuel, nullptr);
   EXPECT_TRUE(gold->isVisible());
   EXPECT_FALSE(fuel->isVisible());
+  shot("shop2_gift");
   const int value = ShopProducts::shared().value("gift_gold");
   ASSERT_GT(value, 0);
   EXPECT_FALSE(shop->gift("gift_fuel")) << "a gift that is not pending pays nothing";
@@ -232,6 +246,7 @@ TEST_F(ShopTest, TheTabbedShopBuysItemsAndOffersGoldWhenShort)
   scene()->pushLayer(shop, true);
   EXPECT_TRUE(getNodeByPath(shop.get(), "page3")->isVisible());
   EXPECT_FALSE(getNodeByPath(shop.get(), "page1")->isVisible());
+  shot("shop2_items");
   setMoney(Counter::gold, 100);
   tap(shop.get(), "page3/bonus_magnet/menu/buy");
   auto* count = dynamic_cast<eng::Label*>(getNodeByPath(shop.get(), "page3/bonus_magnet/count"));
@@ -284,6 +299,8 @@ TEST_F(ShopTest, EveryCallersArgumentReachesTheRightScreenAndTab)
       EXPECT_EQ(f.items, c.flags.items);
       EXPECT_EQ(f.gifts, c.flags.gifts);
       EXPECT_EQ(getNodeByPath(shop, "sections/items")->isVisible(), c.flags.items);
+      if (std::string(c.argument) == "1,1")
+        shot("shop1_full");
     }
     top<LayerExt>()->removeFromParent();
     advance(0.05f);
