@@ -124,6 +124,11 @@ constexpr const char* kCodeFiles[] = {
     "ini/itemshop/item.xml",
     "ini/dialogs/shop_gold.xml",
     "ini/maings/settings.xml",
+    "ini/laboratory/itemDescription.xml",
+    "ini/laboratory2/layer.xml",
+    "ini/laboratory2/itemDescription.xml",
+    "ini/dialogs/towerunlock.xml",
+    "ini/dialogs/towerupgrade.xml",
     "ini/scorelayer.xml",
     "ini/scorelayer_fuel.xml",
     "images/square.png",
@@ -150,6 +155,8 @@ std::string runtimeMacroSample(const std::string& name)
 {
   if (name == "item_name")
     return "bonus_bomb";
+  if (name == "towername")
+    return runtimeMacroSample("tower_name");
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;
@@ -163,6 +170,7 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
     {"ini/shop/shop.xml", {"usedialog"}},          {"ini/shop2/layer1.xml", {"usedialog"}},
+    {"ini/laboratory2/layer.xml", {"usedialog"}},
 };
 
 /// Descriptions the code applies to a screen or node of its own class, with the factory name of the
@@ -174,6 +182,7 @@ const std::map<std::string, std::string> kAppliedToCodeNodes = {
     {"ini/gamescene/defeat.xml", "layerext"},   {"ini/gamescene/loading.xml", "layerext"},
     {"ini/maings/mainlayer.xml", "layerext"},   {"ini/map/maplayer.xml", "layerext"},
     {"ini/shop/shop.xml", "layerext"},          {"ini/shop2/layer1.xml", "layerext"},
+    {"ini/laboratory2/layer.xml", "layerext"},
 };
 
 /// Atlas frames the shot effects show by name: a printf pattern and the numbers it runs over.

@@ -4,6 +4,7 @@
 #include "app/ScreenRegistry.h"
 #include "battle/BattleEvents.h"
 #include "battle/UnitRegistration.h"
+#include "campaign/laboratory/LaboratoryTowerItem.h"
 #include "framework/Factory.h"
 
 void registration()
@@ -11,5 +12,6 @@ void registration()
   Factory& factory = Factory::shared();
   registerUnitClasses(factory);
   registerBattleEvents(factory);
+  factory.book<LaboratoryTowerItem>("laboratorytoweritem");
   registerScreenOpeners();
 }

@@ -2,6 +2,7 @@
 #include "app/ScreenRegistry.h"
 
 #include "campaign/Laboratory.h"
+#include "campaign/laboratory/Laboratory2.h"
 #include "campaign/shop/ItemShop.h"
 #include "campaign/shop/ShopOpeners.h"
 #include "framework/ScreenOpeners.h"
@@ -11,6 +12,7 @@ void registerScreenOpeners()
 {
   ScreenOpeners& openers = ScreenOpeners::shared();
   openers.set("laboratory", &Laboratory::open);
+  openers.set("laboratory2", &Laboratory2::open);
   openers.set("shop", &shop::openShop);
   openers.set("itemshop", &ItemShop::open);
   openers.set("video", &shop::openVideo);

@@ -7,6 +7,7 @@
 #include "engine/core/Label.h"
 #include "foundation/NodeHelpers.h"
 #include "framework/SmartScene.h"
+#include "progress/Achievements.h"
 
 #include <cstdlib>
 
@@ -155,7 +156,7 @@ TEST_F(LaboratoryTest, TheMapButtonOpensTheCardsAndTheConfirmationResearches)
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(LaboratoryTest, ShortOfGoldOffersTheShopOnlyWithDialogs)
+TEST_F(LaboratoryTest, ShortOfGoldClosesTheLaboratoryAndOpensTheGoldShop)
 {
   for (const bool dialogs : {false, true}) {
     SCOPED_TRACE(dialogs ? "dialogs" : "no dialogs");
@@ -169,21 +170,27 @@ TEST_F(LaboratoryTest, ShortOfGoldOffersTheShopOnlyWithDialogs)
     Laboratory* lab = openLaboratory();
     ASSERT_NE(lab, nullptr);
     lab->cb_upgrade("flamer");
-    EXPECT_FALSE(lab->upgradeTower("flamer"));
+    EXPECT_TRUE(lab->upgradeTower("flamer")) << "the player was sent to the shop";
     EXPECT_EQ(level("flamer"), 1);
     EXPECT_EQ(gold(), price - 1);
-    if (dialogs) {
-      ASSERT_EQ(opened.size(), 1u);
-      EXPECT_EQ(opened[0], std::make_pair(std::string("shop"), std::string("1,1")));
-    } else {
-      EXPECT_TRUE(opened.empty());
-    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(std::string("shop"), std::string("1,1")));
     advance(0.5f);
-    EXPECT_EQ(openLaboratory() == nullptr, dialogs);
-    if (Laboratory* still = openLaboratory())
-      still->disappearance();
-    advance(0.5f);
+    EXPECT_EQ(openLaboratory(), nullptr) << "the laboratory closed";
   }
+}
+
+TEST_F(LaboratoryTest, ResearchCountsTheAchievementAndTheAnalyticsEvent)
+{
+  Achievements::shared().reset();
+  UserData::shared().tower_upgradeLevel("gatling", 1);
+  setGold(mlTowersInfo::shared().getCostLab("gatling", 2));
+  ASSERT_EQ(Laboratory::research("gatling"), Laboratory::Research::done);
+  EXPECT_EQ(Achievements::shared().count("lab_buyupgrade"), 1);
+  ASSERT_FALSE(Achievements::shared().events().empty());
+  const auto& [event, params] = Achievements::shared().events().back();
+  EXPECT_EQ(event, "LaboratoryUpgrade");
+  EXPECT_EQ(params, (Achievements::Params{{"tower", "gatling"}, {"level", "2"}}));
 }
 
 TEST_F(LaboratoryTest, SelectModeTogglesTheTowersTakenIntoBattle)
