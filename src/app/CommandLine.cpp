@@ -72,6 +72,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv)
       ->check(CLI::NonNegativeNumber)
       ->needs(shotOpt);
   app.add_flag("--check-content", o.checkContent, "Check every shipped description and exit");
+  app.add_option("--script", o.script, "Play timed input and expectations from a script")->type_name("FILE");
+  app.add_option("--record", o.record, "Write the input of this game as a script")->type_name("FILE");
+  app.add_option("--dump-scene", o.dumpScene, "Write the running scene's node tree as JSON at the end")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);

@@ -30,6 +30,9 @@ struct CommandLine {
   std::string screenshot;             // PNG of a frame
   std::optional<double> screenshotAt; // game seconds; default: the last frame
   bool checkContent = false;
+  std::string script;                 // timed input and expectations played into the dispatcher
+  std::string record;                 // writes the player's input as a script
+  std::string dumpScene;              // the running scene's node tree as JSON at the end
   bool help = false;
   bool version = false;
 };
