@@ -104,6 +104,7 @@ bool Laboratory::init()
 {
   if (!LayerExt::init())
     return false;
+  setName("laboratory");
   ImageManager& images = ImageManager::shared();
   if (!images.isPlistLoaded(kAtlas))
     images.load_plist(kAtlas);

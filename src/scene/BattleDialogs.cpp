@@ -253,6 +253,7 @@ void GamePauseLayer::addSwitch(const std::string& name, const std::string& capti
   const std::string f = hud::folder();
   auto item = mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(name));
   item->setName(name);
+  item->setCallbackName(name);
   item->setSound(kSoundButton);
   item->setScale(0.8f);
   auto text = hud::label(caption, 24);

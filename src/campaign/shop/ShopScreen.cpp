@@ -118,7 +118,7 @@ Purchase ShopScreen::purchaseItem(const std::string& name)
 void ShopScreen::onShortOfGold()
 {
   if (eng::FileUtils::getInstance().isFileExist(kGoldDialog))
-    DialogLayer::createAndRun(kGoldDialog, {});
+    DialogLayer::showForShop(kGoldDialog, 1, 1);
 }
 
 bool ShopScreen::gift(const std::string& name)
