@@ -95,7 +95,12 @@ void MapLayer::resetDailyRewardCount()
 }
 
 MapLayer::MapLayer() = default;
-MapLayer::~MapLayer() = default;
+
+MapLayer::~MapLayer()
+{
+  if (_keys)
+    eng::EventDispatcher::getInstance().removeEventListener(_keys.get());
+}
 
 eng::IntrusivePtr<MapLayer> MapLayer::create()
 {
@@ -171,6 +176,17 @@ bool MapLayer::init()
   _touchListener->onTouchEnded = [this](eng::Touch*, eng::Event*) { dragEnded(); };
   _touchListener->onTouchCancelled = [this](eng::Touch*, eng::Event*) { dragEnded(); };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_touchListener, dragArea.get());
+
+  // The back key leaves the map for the title, as the back button does; not the press that just closed a
+  // window over the map, which reaches the map again once it is back on top.
+  _keys = eng::EventListenerKeyboard::create();
+  _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
+    SmartScene* scene = getSmartScene();
+    const bool covered = scene && !scene->getStack().empty() && scene->getStack().back().get() != this;
+    if (key == eng::KeyCode::Back && !covered && eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+      eng::Director::getInstance().popScene();
+  };
+  eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);
 
   _fogEnabled = eng::FileUtils::getInstance().isFileExist(kFogFile);
   activateLocations();
@@ -271,7 +287,9 @@ eng::IntrusivePtr<mlMenuItem> MapLayer::createFlag(int index)
   } else {
     file = "ini/map/flag2.xml";
   }
-  auto node = xmlLoader::load_node(file, {{"flag_position", pointToStr(position)}, {"flag_image", image}});
+  const int number = isSurvivalIndex(index) ? index - static_cast<int>(_locations.size()) + 1 : index + 1;
+  auto node = xmlLoader::load_node(
+      file, {{"flag_position", pointToStr(position)}, {"flag_image", image}, {"flag_number", toStr(number)}});
   auto flag = eng::dynamic_pointer_cast<mlMenuItem>(node);
   if (!flag) {
     if (node || eng::FileUtils::getInstance().isFileExist(file))
@@ -417,8 +435,11 @@ void MapLayer::cb_showChoose(int index)
     auto node =
         xmlLoader::load_node("ini/map/level_locked.xml", {{"levelindex", toStr(index + 1)},
                                                           {"unlock_after_level", toStr(l->afterLevel)}});
-    if (auto window = eng::dynamic_pointer_cast<eng::Layer>(node))
+    if (auto window = eng::dynamic_pointer_cast<eng::Layer>(node)) {
+      if (auto* ext = dynamic_cast<LayerExt*>(window.get()))
+        ext->setDisapparanceOnBackButton();
       pushWindow(window);
+    }
     return;
   }
   eng::IntrusivePtr<LayerExt> window;
@@ -578,6 +599,7 @@ void MapLayer::refreshVideoMacro()
 void MapLayer::onEnter()
 {
   LayerExt::onEnter();
+  _enteredAtStep = eng::Director::getInstance().getTotalSteps();
   scheduleUpdate();
   AudioEngine::shared().playMusic(kMusicMap, true);
   const int result = UserData::shared().get<int>("lastgameresult", 0);

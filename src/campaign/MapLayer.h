@@ -6,6 +6,7 @@
 #include "engine/core/Types.h"
 #include "framework/LayerExt.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace eng {
 class Sprite;
 class EventListenerTouchOneByOne;
+class EventListenerKeyboard;
 } // namespace eng
 class ScrollMenu;
 class ScrollTouchInfo;
@@ -102,6 +104,8 @@ private:
   eng::IntrusivePtr<ScrollMenu> _locationsMenu;
   eng::IntrusivePtr<ScrollTouchInfo> _scroll;
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _touchListener;
+  eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
+  std::uint64_t _enteredAtStep = ~std::uint64_t(0);
   eng::Vec2 _velocity, _lastDrag, _previousDrag;
   bool _touching = false;
   bool _dragged = false;

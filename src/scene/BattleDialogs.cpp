@@ -255,9 +255,12 @@ void GamePauseLayer::addSwitch(const std::string& name, const std::string& capti
   item->setName(name);
   item->setCallbackName(name);
   item->setSound(kSoundButton);
-  item->setScale(0.8f);
-  auto text = hud::label(caption, 24);
+  // The plate is stretched to fit the caption; the caption itself keeps its proportions.
+  constexpr float sx = 1.35f, sy = 0.85f;
+  item->setScale(sx, sy);
+  auto text = hud::label(caption, 19);
   text->setName("text");
+  text->setScale(1 / sx, 1 / sy);
   text->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
   item->addChild(text, 1);
   item->setPosition({x, y});
@@ -274,7 +277,7 @@ void GamePauseLayer::addSwitches()
   const eng::Size win = eng::Director::getInstance().getWinSize();
   const float y = win.height / 2 + (_inBattle ? 0.0f : -10.0f);
   const float cx = win.width / 2;
-  const float dx = 170;
+  const float dx = 185;
   struct Switch {
     const char* name;
     const char* key;

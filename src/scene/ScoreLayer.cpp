@@ -66,7 +66,7 @@ bool ScoreLayer::initWith(const std::string& description)
   }
   const eng::Size win = eng::Director::getInstance().getWinSize();
   // Centred at the top: the battle's counters hold the left corner and its buttons the right one.
-  float x = win.width / 2 - 300.f;
+  float x = win.width / 2 - 235.f;
   for (const auto& part : kParts) {
     const std::string path = getParamCollection().get(part.param, part.path);
     eng::IntrusivePtr<eng::Label> label(dynamic_cast<eng::Label*>(getChildByPath(path)));
@@ -81,11 +81,11 @@ bool ScoreLayer::initWith(const std::string& description)
       label = hud::label("", timer ? 18 : 26);
       label->setName(path);
       label->setAnchorPoint({0, 0.5f});
-      label->setPosition(timer ? eng::Vec2{x - 130 + 24, win.height - 58} : eng::Vec2{x + 24, win.height - 30});
+      label->setPosition(timer ? eng::Vec2{x - 135 + 24, win.height - 58} : eng::Vec2{x + 24, win.height - 30});
       addChild(label, 1);
     }
     if (part.counter != Counter::fuelTimer)
-      x += 150.f;
+      x += 135.f;
     if (label)
       _labels[part.counter] = label;
   }

@@ -95,9 +95,11 @@ int videoRewardAmount(int counter)
 int payVideoReward(int counter)
 {
   const int amount = videoRewardAmount(counter);
-  if (amount > 0)
+  // Flushed at once: a reward the player watched a video for must survive the game being closed.
+  if (amount > 0) {
     ScoreCounter::shared().addMoney(counter, amount, true);
-  else
+    UserData::shared().save();
+  } else
     eng::messageBox(Language::string("fuel_not_incremented"), "");
   return amount;
 }
