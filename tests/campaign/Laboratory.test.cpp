@@ -8,6 +8,7 @@
 #include "foundation/NodeHelpers.h"
 #include "framework/SmartScene.h"
 #include "progress/Achievements.h"
+#include "campaign/laboratory/TowerDescriptionLayer.h"
 
 #include <cstdlib>
 
@@ -178,6 +179,32 @@ TEST_F(LaboratoryTest, ShortOfGoldClosesTheLaboratoryAndOpensTheGoldShop)
     advance(0.5f);
     EXPECT_EQ(openLaboratory(), nullptr) << "the laboratory closed";
   }
+}
+
+TEST_F(LaboratoryTest, TheInfoButtonOpensTheDescriptionWhoseResearchConfirmsAndCloses)
+{
+  Config::shared().set("lab_usepopup", "yes");
+  UserData::shared().tower_upgradeLevel("gatling", 1);
+  const int price = mlTowersInfo::shared().getCostLab("gatling", 2);
+  setGold(price);
+  ASSERT_TRUE(ScreenOpeners::shared().open("laboratory"));
+  advance(0.5f);
+  Laboratory* lab = openLaboratory();
+  ASSERT_NE(lab, nullptr);
+  lab->cb_info("gatling");
+  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  auto* popup = dynamic_cast<TowerDescriptionLayer*>(scene->getStack().back().get());
+  ASSERT_NE(popup, nullptr);
+  popup->cb_upgrade();
+  advance(0.5f);
+  EXPECT_EQ(level("gatling"), 2);
+  EXPECT_EQ(gold(), 0);
+  EXPECT_EQ(openLaboratory(), lab) << "the description closed, the laboratory stays";
+  Config::shared().set("lab_usepopup", "no");
+  lab->cb_info("gatling");
+  auto* info = getNodeByPath(lab->card("gatling"), "conteiner/main/info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isVisible()) << "without the popup the card's own info box opens";
 }
 
 TEST_F(LaboratoryTest, ResearchCountsTheAchievementAndTheAnalyticsEvent)

@@ -9,6 +9,7 @@
 #include "engine/core/Label.h"
 #include "engine/core/Sprite.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/MouseHoverScroll.h"
 #include "framework/ScrollMenu.h"
 #include "framework/SmartScene.h"
 #include "framework/mlMenuItem.h"
@@ -444,6 +445,26 @@ TEST_F(MapLayerTest, TheBackKeyLeavesTheMapButFirstClosesTheWindowOverIt)
   EXPECT_EQ(runningName(), "MapScene") << "one press closes the window only";
   back();
   EXPECT_EQ(runningName(), "TitleScene");
+}
+
+TEST_F(MapLayerTest, ThePointerAtAWindowEdgeMovesTheMapButNotUnderAWindow)
+{
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  eng::Node* picture = map->getMapNode();
+  picture->setContentSize({3000, 240});
+  picture->setScale(1);
+  picture->setPosition({-1000, 0});
+  MouseHoverScroll::shared().setDesignSize(design);
+  MouseHoverScroll::shared().onMouseMoved({design.width - 2, design.height / 2});
+  advance(0.5f);
+  const float moved = picture->getPosition().x;
+  EXPECT_LT(moved, -1000.0f) << "near the right edge the map shows more of its right side";
+  map->cb_showChoose(0);
+  advance(0.5f);
+  EXPECT_FLOAT_EQ(picture->getPosition().x, moved) << "a window over the map holds it still";
+  MouseHoverScroll::shared().onMouseMoved({design.width / 2, design.height / 2});
 }
 
 TEST_F(MapLayerTest, AFlingFollowsTheLastStepOfTheFingerOnly)

@@ -180,6 +180,20 @@ TEST_F(ShopTest, AVideoPaysItsProductUpToTheFuelCap)
   }
 }
 
+TEST_F(ShopTest, TheMapsVideoButtonPaysTheMap)
+{
+  // "video:fuel" on the map: the map is the owner, its block layer shows while the video plays.
+  setMoney(Counter::fuel, 3);
+  auto* map = dynamic_cast<MapLayer*>(scene()->getMainLayer());
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(shop::openVideo("fuel"));
+  EXPECT_NE(map->getBlockLayer()->getParent(), nullptr);
+  finishVideo();
+  EXPECT_EQ(money(Counter::fuel), 3 + ShopProducts::shared().value("free_fuel"));
+  EXPECT_EQ(map->getBlockLayer()->getParent(), nullptr);
+  EXPECT_FALSE(shop::openVideo("diamonds"));
+}
+
 TEST_F(ShopTest, AProductOfZeroStillPaysTen)
 {
   eng::FileUtils::getInstance().setResourceRoot(BG_SOURCE_DIR "/tests/campaign/fixtures/");
