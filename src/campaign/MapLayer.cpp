@@ -601,23 +601,30 @@ void MapLayer::onEnter()
   LayerExt::onEnter();
   _enteredAtStep = eng::Director::getInstance().getTotalSteps();
   scheduleUpdate();
+  // Every entry, also the one after a launch window or any other window closed, brings the flags back.
+  _locationsMenu->setEnabled(true);
+  MouseHoverScroll::shared().enable();
+  refreshVideoMacro();
+  // A window over the map closing is no new visit: the music goes on, no tutorial greeting, no daily gift.
+  const bool backFromWindow = _exitedForWindow;
+  _exitedForWindow = false;
+  if (backFromWindow)
+    return;
   AudioEngine::shared().playMusic(kMusicMap, true);
   const int result = UserData::shared().get<int>("lastgameresult", 0);
   if (result == 2)
     activateLocations();
-  // Every entry, also the one after a launch window or any other window closed, brings the flags back.
-  _locationsMenu->setEnabled(true);
-  MouseHoverScroll::shared().enable();
   runAction(eng::CallFunc::create([this] { tutorial("map_onenter"); }));
   if (result == 1 || result == 2)
     runAction(eng::CallFunc::create([this, result] { afterBattle(result); }));
   else if (UserData::shared().get<int>("level_passed", 0) > 1)
     showDailyReward();
-  refreshVideoMacro();
 }
 
 void MapLayer::onExit()
 {
+  SmartScene* scene = getSmartScene();
+  _exitedForWindow = scene && !scene->getStack().empty() && scene->getStack().back().get() != this;
   unscheduleUpdate();
   MouseHoverScroll::shared().disable();
   LayerExt::onExit();

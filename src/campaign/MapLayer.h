@@ -106,6 +106,7 @@ private:
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _touchListener;
   eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
   std::uint64_t _enteredAtStep = ~std::uint64_t(0);
+  bool _exitedForWindow = false;
   eng::Vec2 _velocity, _lastDrag, _previousDrag;
   bool _touching = false;
   bool _dragged = false;

@@ -422,6 +422,25 @@ TEST_F(MapLayerTest, TheFlagsComeBackWhenAWindowOverTheMapCloses)
   EXPECT_TRUE(map->getLocationsMenu()->isTouchEnabled());
 }
 
+TEST_F(MapLayerTest, AWindowClosingIsNoNewVisitOfTheMap)
+{
+  std::vector<std::string> events;
+  MapLayer::setTutorialDispatcher([&events](const std::string& event) {
+    events.push_back(event);
+    return false;
+  });
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  advance(0.1f);
+  map->cb_showChoose(0);
+  dynamic_cast<LayerExt*>(window("choose"))->disappearance();
+  advance(0.5f);
+  MapLayer::setTutorialDispatcher({});
+  EXPECT_EQ(std::count(events.begin(), events.end(), "map_onenter"), 1) << "greeted once";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "map_onchoose"), 1);
+}
+
 TEST_F(MapLayerTest, TheBackKeyLeavesTheMapButFirstClosesTheWindowOverIt)
 {
   auto title = eng::Scene::create();
