@@ -643,6 +643,8 @@ void MapLayer::afterBattle(int result)
     }
     store.write("lose_counter", loseCounter);
   } else if (result == 2) {
+    // Defeats in a row: a victory ends the row.
+    store.write("lose_counter", 0);
     std::vector<std::string> towers;
     mlTowersInfo::shared().fetch(towers);
     bool offered = false;

@@ -422,6 +422,18 @@ TEST_F(MapLayerTest, TheFlagsComeBackWhenAWindowOverTheMapCloses)
   EXPECT_TRUE(map->getLocationsMenu()->isTouchEnabled());
 }
 
+TEST_F(MapLayerTest, AVictoryEndsTheRowOfDefeats)
+{
+  UserData::shared().write("lose_counter", 2);
+  UserData::shared().write("lastgameresult", 2);
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  advance(0.1f);
+  EXPECT_EQ(UserData::shared().get<int>("lose_counter", -1), 0);
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult", -1), 0);
+}
+
 TEST_F(MapLayerTest, AWindowClosingIsNoNewVisitOfTheMap)
 {
   std::vector<std::string> events;
