@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/BattleSession.h"
+#include "app/CampaignRun.h"
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/DemoScene.h"
@@ -259,8 +260,13 @@ int runApplication(int argc, char** argv)
   };
   // A battle from the command line replaces the first screen; otherwise the campaign starts.
   std::unique_ptr<BattleSession> session;
+  std::unique_ptr<CampaignRun> campaign;
   std::string sessionError;
   const auto runFirstScene = [&] {
+    if (o.campaign) {
+      campaign = CampaignRun::start(o, sessionError);
+      return;
+    }
     if (o.battle) {
       session = BattleSession::start(o, sessionError);
       return;
@@ -289,6 +295,11 @@ int runApplication(int argc, char** argv)
     return 1;
   }
 
+  if (o.campaign && !campaign) {
+    std::fprintf(stderr, "brassguard: --campaign: %s\n", sessionError.c_str());
+    backend->shutdown();
+    return 1;
+  }
   if (o.battle && !session) {
     // The level named on the command line cannot be played: a bad argument, not a crash of the game.
     std::fprintf(stderr, "brassguard: --battle %d: %s\n", *o.battle, sessionError.c_str());
@@ -334,6 +345,22 @@ int runApplication(int argc, char** argv)
       status = 1;
     }
   };
+  const auto reportCampaign = [&](long frames) {
+    reported = true;
+    if (!campaign->writeReport(frames)) {
+      std::fprintf(stderr, "brassguard: could not write the report to %s\n", o.report.c_str());
+      status = 1;
+    }
+  };
+  if (campaign)
+    loop.afterFrame = [&](long frames, double gameSeconds) {
+      if (!campaign->onFrame(frames, gameSeconds))
+        return false;
+      std::printf("%s\n", campaign->outcome().c_str());
+      if (!reported)
+        reportCampaign(frames);
+      return true;
+    };
   if (session)
     loop.afterFrame = [&](long frames, double gameSeconds) {
       session->onFrame(frames, gameSeconds);
@@ -357,6 +384,9 @@ int runApplication(int argc, char** argv)
   }
   if (session && !reported)
     report(loop.frames());
+  if (campaign && !reported)
+    reportCampaign(loop.frames());
+  campaign.reset();
   session.reset();
   UserData::shared().save();
   backend->shutdown();
