@@ -2,6 +2,7 @@
 #include "campaign/Laboratory.h"
 
 #include "battle/mlTowersInfo.h"
+#include "campaign/laboratory/TowerDescriptionLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Menu.h"
@@ -13,15 +14,14 @@
 #include "foundation/Language.h"
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
 #include "framework/xmlLoader.h"
-#include "progress/ScoreCounter.h"
-#include "framework/ScreenOpeners.h"
-#include "framework/AudioEngine.h"
 #include "progress/Achievements.h"
-#include "campaign/laboratory/TowerDescriptionLayer.h"
+#include "progress/ScoreCounter.h"
 #include "scene/tutorial/TutorialManager.h"
 
 #include <algorithm>
@@ -88,7 +88,8 @@ Laboratory::Research Laboratory::research(const std::string& name)
   Achievements::shared().increase("lab_buyupgrade", 1);
   AudioEngine::shared().playEffect(kSoundLabUpgrade);
   UserData::shared().save();
-  Achievements::shared().logEvent("LaboratoryUpgrade", {{"tower", name}, {"level", toStr(std::min(next, kMaxLevel))}});
+  Achievements::shared().logEvent("LaboratoryUpgrade",
+                                  {{"tower", name}, {"level", toStr(std::min(next, kMaxLevel))}});
   return Research::done;
 }
 

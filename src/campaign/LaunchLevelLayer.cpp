@@ -11,9 +11,9 @@
 #include "foundation/Language.h"
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
-#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 
@@ -87,7 +87,8 @@ macros::Map launchMacros(int level)
   for (int k = 1; k <= params.getMaxStars(level, false); ++k)
     m["star" + toStr(k) + "_visible"] = toStr(k <= stars);
   // "Hard done" is a record above the normal maximum; a three-star normal win records only 3.
-  m["starhard_visible"] = toStr(store.get<int>("levelstars_" + toStr(level), 0) > params.getMaxStars(level, false));
+  m["starhard_visible"] =
+      toStr(store.get<int>("levelstars_" + toStr(level), 0) > params.getMaxStars(level, false));
   return m;
 }
 

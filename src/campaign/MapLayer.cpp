@@ -20,6 +20,7 @@
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
 #include "framework/MouseHoverScroll.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/ScrollMenu.h"
 #include "framework/ScrollTouchInfo.h"
 #include "framework/SmartScene.h"
@@ -28,7 +29,6 @@
 #include "platform/AdsPlugin.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
-#include "framework/ScreenOpeners.h"
 #include "scene/DialogLayer.h"
 #include "scene/ScoreLayer.h"
 
@@ -183,7 +183,8 @@ bool MapLayer::init()
   _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
     SmartScene* scene = getSmartScene();
     const bool covered = scene && !scene->getStack().empty() && scene->getStack().back().get() != this;
-    if (key == eng::KeyCode::Back && !covered && eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+    if (key == eng::KeyCode::Back && !covered &&
+        eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
       eng::Director::getInstance().popScene();
   };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);

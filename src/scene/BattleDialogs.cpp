@@ -251,7 +251,8 @@ bool GamePauseLayer::initPause(const std::string& description, bool inBattle)
 void GamePauseLayer::addSwitch(const std::string& name, const std::string& caption, float x, float y)
 {
   const std::string f = hud::folder();
-  auto item = mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(name));
+  auto item =
+      mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(name));
   item->setName(name);
   item->setCallbackName(name);
   item->setSound(kSoundButton);

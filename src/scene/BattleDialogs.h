@@ -53,8 +53,8 @@ protected:
   eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
 };
 
-/// The pause window of a battle, and outside a battle the settings window built from "ini/maings/settings.xml":
-/// music, sound and full-screen switches in both.
+/// The pause window of a battle, and outside a battle the settings window built from
+/// "ini/maings/settings.xml": music, sound and full-screen switches in both.
 class GamePauseLayer : public BattleDialog {
 public:
   static constexpr const char* kSettingsDescription = "ini/maings/settings.xml";

@@ -81,7 +81,8 @@ bool ScoreLayer::initWith(const std::string& description)
       label = hud::label("", timer ? 18 : 26);
       label->setName(path);
       label->setAnchorPoint({0, 0.5f});
-      label->setPosition(timer ? eng::Vec2{x - 135 + 24, win.height - 58} : eng::Vec2{x + 24, win.height - 30});
+      label->setPosition(timer ? eng::Vec2{x - 135 + 24, win.height - 58}
+                               : eng::Vec2{x + 24, win.height - 30});
       addChild(label, 1);
     }
     if (part.counter != Counter::fuelTimer)

@@ -4,11 +4,11 @@
 
 #include "battle/mlTowersInfo.h"
 #include "campaign/Laboratory.h"
+#include "campaign/laboratory/TowerDescriptionLayer.h"
 #include "engine/core/Label.h"
 #include "foundation/NodeHelpers.h"
 #include "framework/SmartScene.h"
 #include "progress/Achievements.h"
-#include "campaign/laboratory/TowerDescriptionLayer.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,5 @@
-// @file The launch windows: the stars a level shows are the ones earned, and the hard star only after a hard win.
+// @file The launch windows: the stars a level shows are the ones earned, and the hard star only after a hard
+// win.
 #include "CampaignFixture.h"
 
 #include "campaign/LaunchLevelLayer.h"

@@ -2,7 +2,6 @@
 // modes, the survival lock and the drag limits.
 #include "CampaignFixture.h"
 
-#include "scene/ScoreLayer.h"
 #include "campaign/LaunchLevelLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -13,6 +12,7 @@
 #include "framework/ScrollMenu.h"
 #include "framework/SmartScene.h"
 #include "framework/mlMenuItem.h"
+#include "scene/ScoreLayer.h"
 
 #include <algorithm>
 
@@ -283,8 +283,11 @@ TEST_F(MapLayerTest, CurrencyBarOnTheMapSceneFollowsTheCounters)
     int value;
     const char* shown;
   };
-  const Case cases[] = {{Counter::fuel, 7, "7"}, {Counter::gold, 130, "130"}, {Counter::stars, 4, "4"},
-                        {Counter::tickets, 2, "2"}, {Counter::fuelTimer, 125, "2m 5s"}};
+  const Case cases[] = {{Counter::fuel, 7, "7"},
+                        {Counter::gold, 130, "130"},
+                        {Counter::stars, 4, "4"},
+                        {Counter::tickets, 2, "2"},
+                        {Counter::fuelTimer, 125, "2m 5s"}};
   for (const Case& c : cases) {
     ScoreCounter::shared().setMoney(c.counter, c.value, false);
     ASSERT_NE(bar->getLabel(c.counter), nullptr) << c.counter;

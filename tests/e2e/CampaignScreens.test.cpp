@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -34,8 +34,8 @@ testsupport::ProcessRun playScript(const std::string& name, const std::string& s
   }
   const testsupport::ProcessRun run = testsupport::runShell(
       "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
-      "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" + (dir / "progress").string() + "' --script '" +
-      (kScripts / (name + ".txt")).string() + "' 2>&1");
+      "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" + (dir / "progress").string() +
+      "' --script '" + (kScripts / (name + ".txt")).string() + "' 2>&1");
   fs::remove_all(dir);
   return run;
 }

@@ -18,12 +18,12 @@ std::string binary()
 
 TEST(SecondVersions, TheOverlayPassesTheContentCheck)
 {
-  const std::filesystem::path overlay = std::filesystem::path(BG_FIXTURES_DIR) / "content" / "second_versions";
+  const std::filesystem::path overlay =
+      std::filesystem::path(BG_FIXTURES_DIR) / "content" / "second_versions";
   const auto dir = testsupport::scratchFolder("brassguard-e2e", "second-versions");
-  const testsupport::ProcessRun run =
-      testsupport::runShell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() + "' --userdata '" +
-                            (dir / "userdata").string() + "' --overlay '" + overlay.string() +
-                            "' --check-content 2>&1");
+  const testsupport::ProcessRun run = testsupport::runShell(
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() + "' --userdata '" +
+      (dir / "userdata").string() + "' --overlay '" + overlay.string() + "' --check-content 2>&1");
   EXPECT_EQ(run.status, 0) << run.output;
 }
 

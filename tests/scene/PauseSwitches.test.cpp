@@ -1,5 +1,5 @@
-// @file The pause window's switches in battle and the same window as settings outside a battle: music and sound
-// show the button that turns them over and are stored, the full-screen switch offers to close the game.
+// @file The pause window's switches in battle and the same window as settings outside a battle: music and
+// sound show the button that turns them over and are stored, the full-screen switch offers to close the game.
 #include "SceneFixture.h"
 
 #include "scene/BattleDialogs.h"
@@ -19,7 +19,10 @@ protected:
     UserData::shared().write("fullscreen", true);
   }
 
-  static SmartScene* running() { return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene()); }
+  static SmartScene* running()
+  {
+    return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  }
   template <class T> static T* top()
   {
     SmartScene* s = running();

@@ -48,7 +48,8 @@ bool Laboratory2::init()
   const std::string path = getParamCollection().get("pathto_scroll", "scroll");
   _scroll = dynamic_cast<ScrollMenu*>(getNodeByPath(this, path));
   if (!_scroll)
-    eng::log("%s: %s: expected a scrolling menu (type scrollmenu) for the tower items", kDescription, path.c_str());
+    eng::log("%s: %s: expected a scrolling menu (type scrollmenu) for the tower items", kDescription,
+             path.c_str());
   buildItems();
   setDisapparanceOnBackButton();
   return true;

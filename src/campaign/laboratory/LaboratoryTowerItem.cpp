@@ -30,7 +30,8 @@ void LaboratoryTowerItem::listen(bool on)
 {
   const auto key = static_cast<std::int64_t>(uniqueId());
   if (on && !_listening) {
-    UserData::shared().observerTowerUpgrade().add(key, [this](const std::string& name) { onTowerUpgraded(name); });
+    UserData::shared().observerTowerUpgrade().add(key,
+                                                  [this](const std::string& name) { onTowerUpgraded(name); });
     // The marker depends on the gold as well: it follows every change of it.
     ScoreCounter::shared().observer(Counter::gold).add(key, [this](int) { fetch(); });
   } else if (!on && _listening) {

@@ -156,9 +156,11 @@ void ItemShop::runFly(const std::string& name)
   ParamCollection fly;
   xmlLoader::load_paramcollection(fly, kFlyFile);
   const eng::Size visible = eng::Director::getInstance().getVisibleSize();
-  eng::Vec2 from{visible.width * fly.get<float>("centerx", 0.5f), visible.height * fly.get<float>("centery", 0.5f)};
+  eng::Vec2 from{visible.width * fly.get<float>("centerx", 0.5f),
+                 visible.height * fly.get<float>("centery", 0.5f)};
   if (eng::Node* source = getNodeByPath(card(name), "icon"))
-    from = source->convertToWorldSpace({source->getContentSize().width / 2, source->getContentSize().height / 2});
+    from = source->convertToWorldSpace(
+        {source->getContentSize().width / 2, source->getContentSize().height / 2});
   const bool right = fly.get<bool>("right", true);
   const eng::Vec2 corner{right ? visible.width - 60.0f : 60.0f, visible.height - 60.0f};
   const std::string position = fly.get("position", "");

@@ -56,7 +56,8 @@ void ShopLayer2::onShortOfGold()
 bool ShopLayer2::dispatch_query(const std::string& description)
 {
   static const std::string kPrefix = "shop:";
-  const std::string text = description.rfind(kPrefix, 0) == 0 ? description.substr(kPrefix.size()) : description;
+  const std::string text =
+      description.rfind(kPrefix, 0) == 0 ? description.substr(kPrefix.size()) : description;
   const ParamCollection query(text);
   if (query.get<int>("shop", 0) != 2) {
     eng::log("shop: \"%s\": only \"shop:2\" queries are handled", description.c_str());

@@ -12,7 +12,10 @@ public:
   /// The process-wide product table of the free offers and gifts.
   using Dispatcher = ShopProducts;
 
-  static std::string descriptionFor(int layout) { return "ini/shop2/layer" + std::to_string(layout) + ".xml"; }
+  static std::string descriptionFor(int layout)
+  {
+    return "ini/shop2/layer" + std::to_string(layout) + ".xml";
+  }
 
   static eng::IntrusivePtr<ShopLayer2> create(int layout, int tab);
   bool init(int layout, int tab);

@@ -78,8 +78,9 @@ bool openShop(const std::string& argument)
   const int layout = parts.empty() ? 0 : strTo<int>(parts[0]);
   const int tab = parts.size() < 2 ? 1 : strTo<int>(parts[1]);
   if (layout < 1 || tab < 1) {
-    eng::log("shop: \"%s\": expected \"<layout>,<tab>\", \"battle\", \"battle2\", \"shop\" or a \"shop:\" query",
-             argument.c_str());
+    eng::log(
+        "shop: \"%s\": expected \"<layout>,<tab>\", \"battle\", \"battle2\", \"shop\" or a \"shop:\" query",
+        argument.c_str());
     return false;
   }
   if (tabbed())

@@ -43,7 +43,10 @@ protected:
     Stage::TearDown();
   }
 
-  static SmartScene* scene() { return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene()); }
+  static SmartScene* scene()
+  {
+    return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  }
   template <class T> static T* top()
   {
     SmartScene* s = scene();
@@ -135,7 +138,8 @@ TEST_F(Laboratory2Test, TheResearchMarkerShowsOnlyBelowLevelFiveWithTheGold)
     bool enoughGold;
     bool marker;
   };
-  const Case cases[] = {{4, true, true}, {4, false, false}, {5, true, false}, {1, true, true}, {0, true, false}};
+  const Case cases[] = {
+      {4, true, true}, {4, false, false}, {5, true, false}, {1, true, true}, {0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.storedLevel) + (c.enoughGold ? " rich" : " poor"));
     UserData::shared().tower_upgradeLevel("gatling", c.storedLevel);
@@ -189,7 +193,9 @@ TEST_F(Laboratory2Test, TheDescriptionShowsOnlyTheFiguresThatGrow)
 TEST_F(Laboratory2Test, WithoutThePopupSwitchNoDescriptionIsMade)
 {
   Config::shared().set("lab_usepopup", "no");
-  EXPECT_EQ(TowerDescriptionLayer::create("mortar", [] { return true; }, Laboratory2::kItemDescription), nullptr);
+  EXPECT_EQ(TowerDescriptionLayer::create(
+                "mortar", [] { return true; }, Laboratory2::kItemDescription),
+            nullptr);
 }
 
 } // namespace

@@ -49,7 +49,10 @@ protected:
     Stage::TearDown();
   }
 
-  static SmartScene* scene() { return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene()); }
+  static SmartScene* scene()
+  {
+    return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  }
   template <class T> static T* top()
   {
     SmartScene* s = scene();
