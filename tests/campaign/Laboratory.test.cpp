@@ -1,6 +1,7 @@
 // @file The laboratory: research pays the next laboratory price in gold, stores the level up to 5, refuses
 // without paying when gold is short, and opens from the map's laboratory button.
 #include "CampaignFixture.h"
+#include "scene/tutorial/TutorialManager.h"
 
 #include "battle/mlTowersInfo.h"
 #include "campaign/Laboratory.h"
@@ -25,6 +26,9 @@ protected:
   void SetUp() override
   {
     Stage::SetUp();
+    // The shipped hints, with nothing open: earlier tests of this process may have left another list.
+    TutorialManager::shared().reset();
+    TutorialManager::shared().load();
     mlTowersInfo::shared().load();
     ScreenOpeners::shared().set("laboratory", &Laboratory::open);
     runScene(MapLayer::scene());

@@ -1,8 +1,8 @@
 // @file The currency bar: it follows the counters while it is on the scene and is put there once.
 #include "SceneFixture.h"
 
-#include "scene/BattleDialogs.h"
 #include "progress/ScoreByTime.h"
+#include "scene/BattleDialogs.h"
 #include "scene/ScoreLayer.h"
 
 class ScoreLayerTest : public SceneTest {};

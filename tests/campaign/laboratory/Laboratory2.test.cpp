@@ -1,6 +1,7 @@
 // @file The second laboratory: an item per tower with its level and markers, research through the tower's
 // description window, and the short-of-gold dialogs.
 #include "../CampaignFixture.h"
+#include "scene/tutorial/TutorialManager.h"
 
 #include "battle/mlTowersInfo.h"
 #include "campaign/Laboratory.h"
@@ -27,6 +28,9 @@ protected:
   void SetUp() override
   {
     Stage::SetUp();
+    // The shipped hints, with nothing open: earlier tests of this process may have left another list.
+    TutorialManager::shared().reset();
+    TutorialManager::shared().load();
     Factory::shared().book<LaboratoryTowerItem>("laboratorytoweritem");
     mlTowersInfo::shared().load();
     Config::shared().set("labversion", "2");

@@ -1,6 +1,7 @@
 // @file The shops: bonus items for gold, free currency after a rewarded video, the tutorial's gift, and every
 // caller's way of asking for a shop reaching the right screen and tab.
 #include "../CampaignFixture.h"
+#include "scene/tutorial/TutorialManager.h"
 
 #include "campaign/shop/ItemShop.h"
 #include "campaign/shop/ShopLayer.h"
@@ -31,6 +32,9 @@ protected:
   void SetUp() override
   {
     Stage::SetUp();
+    // The shipped hints, with nothing open: earlier tests of this process may have left another list.
+    TutorialManager::shared().reset();
+    TutorialManager::shared().load();
     ShopProducts::shared().reload();
     Config::shared().set("shopversion", "2");
     Config::shared().set("desktopVideoResult", "reward");
