@@ -86,6 +86,8 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
+                                              "ini/shop/default_params.xml",
+                                              "ini/itemshop/itemfly.xml",
                                               "ini/tutorial/tutorials.xml",
                                               "ini/heroroom2/actions/hero1.xml",
                                               "ini/heroroom2/actions/hero2.xml",
@@ -123,6 +125,19 @@ constexpr const char* kCodeFiles[] = {
     "ini/map/choose2.xml",
     "ini/map/choose2_survival.xml",
     "ini/map/fog_of_war.xml",
+    "ini/shop/shop.xml",
+    "ini/shop2/layer1.xml",
+    "ini/itemshop/itemshop.xml",
+    "ini/itemshop/item.xml",
+    "ini/dialogs/shop_gold.xml",
+    "ini/maings/settings.xml",
+    "ini/laboratory/itemDescription.xml",
+    "ini/laboratory2/layer.xml",
+    "ini/laboratory2/itemDescription.xml",
+    "ini/dialogs/towerunlock.xml",
+    "ini/dialogs/towerupgrade.xml",
+    "ini/scorelayer.xml",
+    "ini/scorelayer_fuel.xml",
     "ini/daily_reward/gifts.xml",
     "ini/daily_reward/popup.xml",
     "ini/daily_reward/roulette.xml",
@@ -164,6 +179,10 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  if (name == "item_name")
+    return "bonus_bomb";
+  if (name == "towername")
+    return runtimeMacroSample("tower_name");
   if (name == "heroname")
     return "hero1";
   // The reward screens name pictures after a gift's type code or a score name.
@@ -183,7 +202,9 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
-    {"ini/gamescene/boxmenu.xml", {"usedialog"}},  {"ini/gamescene/heroicon.xml", {"usedialog"}},
+    {"ini/shop/shop.xml", {"usedialog"}},          {"ini/shop2/layer1.xml", {"usedialog"}},
+    {"ini/laboratory2/layer.xml", {"usedialog"}},  {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+    {"ini/gamescene/heroicon.xml", {"usedialog"}},
 };
 /// The same for every description under a folder: the hints' roots take the hint layer's properties.
 const std::pair<const char*, std::vector<std::string>> kClassAttributesByFolder[] = {
@@ -200,6 +221,8 @@ const std::map<std::string, std::string> kAppliedToCodeNodes = {
     {"ini/gamescene/pause.xml", "layerext"},    {"ini/gamescene/victory.xml", "layerext"},
     {"ini/gamescene/defeat.xml", "layerext"},   {"ini/gamescene/loading.xml", "layerext"},
     {"ini/maings/mainlayer.xml", "layerext"},   {"ini/map/maplayer.xml", "layerext"},
+    {"ini/shop/shop.xml", "layerext"},          {"ini/shop2/layer1.xml", "layerext"},
+    {"ini/laboratory2/layer.xml", "layerext"},
 };
 
 /// Atlas frames the shot effects show by name: a printf pattern and the numbers it runs over.

@@ -5,6 +5,7 @@
 #include "battle/BattleEvents.h"
 #include "battle/GameBoard.h"
 #include "battle/UnitRegistration.h"
+#include "campaign/laboratory/LaboratoryTowerItem.h"
 #include "campaign/map/HeroesSquadNode.h"
 #include "campaign/rewards/RouleteLayer.h"
 #include "framework/Factory.h"
@@ -15,6 +16,7 @@ void registration()
   Factory& factory = Factory::shared();
   registerUnitClasses(factory);
   registerBattleEvents(factory);
+  factory.book<LaboratoryTowerItem>("laboratorytoweritem");
   factory.book<HeroesSquadNode>("heroessquad");
   registerScreenOpeners();
   factory.book<RouleteActivatorNode>("rouleteactivator");
