@@ -162,8 +162,9 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
     n_waves = 6 if survival else WAVES[level]
     waves = []
     # the first region is played with level-one towers only (no research yet), so it stays gentle
-    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.8, 0.82, 0.78, 1.25, 1.3, 1.3, 1.05][min(level, 11)]
-    hp = base_hp * ((1.12 if level < 4 else 1.1) if hard else 1.0)
+    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.72, 0.7, 0.65, 2.4, 2.4, 2.0, 1.05][min(level, 11)]
+    # hard is played with the research of the finished campaign: the middle levels need the most extra
+    hp = base_hp * ({4: 1.1, 5: 1.35, 6: 1.6}.get(level, 1.12 if level < 4 else 1.0 if level < 8 else 0.8) if hard else 1.0)
     for w in range(n_waves):
         if w == 0:
             kinds = [tier[0]]          # a calm first wave
@@ -171,7 +172,7 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             kinds = tier[: 2 + w // 3]
         else:
             kinds = rng.sample(tier, min(len(tier), 2 + (w % 3)))
-        count = int((5 + w * (1.0 if level < 8 else 0.85) + level * (0.25 if w == 0 else 0.5)) * (1.2 if hard else 1.0))
+        count = int((5 + w * (1.0 if level < 8 else 0.85) + level * (0.25 if w == 0 else 0.5)) * ((1.2 if level < 6 else 1.1) if hard else 1.0))
         entries = []
         for i in range(count):
             k = kinds[i % len(kinds)]
@@ -192,7 +193,7 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             if k in SKY and not sky_idx:
                 continue
             # bosses carry their own weight; the first one meets only level-one towers
-            rate = {3: 0.45, 7: 0.55, 11: 0.85}.get(level, 1.0) * (1.15 if hard else 1.0) if k in ("colossus", "zeppelin") else hp
+            rate = {3: 0.45, 7: 0.25, 11: 0.85}.get(level, 1.0) * ((1.0 if level == 7 else 1.15) if hard else 1.0) if k in ("colossus", "zeppelin") else hp
             # hard mode sends more creeps but pays less for each, so it never buys its way out
             score = max(1, int(SCORE[k] * (0.7 if hard else 1.0)))
             a = {"name": k, "healthrate": round(rate, 2), "score": score, "delay": GAP.get(k, 1.5)}

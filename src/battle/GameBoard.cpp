@@ -151,6 +151,9 @@ void GameBoard::loadLevel(int index, GameMode mode)
   loadTowerPlaces(places, placesXml);
   loadEvents(_events, events);
 
+  // The generator appends: waves a lost battle left unplayed must not open the next level (a defeat, the
+  // map, another level used to start on the last battle's remaining waves).
+  WaveGenerator::shared().clear();
   WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
 
   if (_view)
