@@ -13,6 +13,7 @@
 // [SECTION] End of the battle and restart
 #include "scene/GameGS.h"
 
+#include "battle/Bullet.h"
 #include "battle/Decoration.h"
 #include "battle/Hero.h"
 #include "battle/MachineUnit.h"
@@ -540,6 +541,9 @@ Unit* GameGS::findObjectAt(const eng::Vec2& mapPoint) const
   float bestDistance = kObjectHitRadius;
   for (const UnitPtr& u : _board.getUnits()) {
     if (u->getType() != UnitType::tower && u->getType() != UnitType::hero)
+      continue;
+    // A shot in flight carries its tower's type; only the tower standing on its place opens a menu.
+    if (dynamic_cast<const Bullet*>(u.get()))
       continue;
     const float d = u->getPosition().distance(mapPoint);
     if (d < bestDistance) {

@@ -1,0 +1,239 @@
+// @file What the player sees and touches in a battle: only towers open the tower menu, the health bars,
+// the range circle and the tower figures, the locked upgrade, the keyboard.
+#include "SceneFixture.h"
+
+#include "battle/Bullet.h"
+#include "battle/IndicatorNode.h"
+#include "battle/TowerPlace.h"
+#include "battle/Unit.h"
+#include "foundation/Language.h"
+#include "scene/BattleDialogs.h"
+#include "scene/TowerMenus.h"
+#include "scene/WaveIcon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+std::vector<Unit*> unitsWhere(GameGS* screen, bool bullets)
+{
+  std::vector<Unit*> out;
+  for (const auto& u : screen->getGameBoard().getUnits())
+    if ((dynamic_cast<Bullet*>(u.get()) != nullptr) == bullets && u->getType() == UnitType::tower)
+      out.push_back(u.get());
+  return out;
+}
+} // namespace
+
+class BattleFeelTest : public SceneTest {
+protected:
+  GameGS* screen = nullptr;
+  void SetUp() override
+  {
+    SceneTest::SetUp();
+    screen = startBattle(0);
+    untilPlayable(screen);
+  }
+  void tapItem(TowerMenuBase* menu, const std::string& name)
+  {
+    eng::Node* item = menu->getChildByName(name);
+    ASSERT_NE(item, nullptr) << name;
+    tap(onScreen(item));
+  }
+  /// Builds the first offered tower on the first place and returns it.
+  Unit* buildFirstTower()
+  {
+    ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
+    TowerPlace* place = screen->getTowerPlaces().front().get();
+    tap(onScreen(place));
+    MenuCreateTower* build = screen->getMenuCreateTower();
+    const std::string name = build->towerNames().front();
+    tapItem(build, name);
+    tapItem(build, name);
+    const auto list = unitsWhere(screen, false);
+    return list.empty() ? nullptr : list.front();
+  }
+  void callFirstWave()
+  {
+    for (int i = 0; i < 600 && !screen->isFirstWaveStarted(); ++i) {
+      if (!screen->getWaveIcons().empty() && screen->getWaveIcons().front()->isVisible())
+        screen->getWaveIcons().front()->on_click(nullptr);
+      steps(1);
+    }
+  }
+};
+
+TEST_F(BattleFeelTest, AShotInFlightIsNotATower)
+{
+  Unit* tower = buildFirstTower();
+  ASSERT_NE(tower, nullptr);
+  callFirstWave();
+  ScoreCounter::shared().setMoney(Counter::lives, 1000, false);
+  // Wait for a shot far enough from its tower that nothing else is under the finger.
+  Unit* shot = nullptr;
+  for (int i = 0; i < 60 * 90 && !shot; ++i) {
+    steps(1);
+    for (Unit* b : unitsWhere(screen, true))
+      if (b->getPosition().distance(tower->getPosition()) > 60)
+        shot = b;
+  }
+  ASSERT_NE(shot, nullptr) << "the tower never fired";
+  const UnitPtr keep(shot);
+  EXPECT_NE(screen->findObjectAt(shot->getPosition()), shot);
+  const int placesBefore = static_cast<int>(screen->getTowerPlaces().size());
+  screen->getMenuTower()->setUnit(shot);
+  EXPECT_FALSE(screen->getMenuTower()->isOpen()) << "no sell menu for a shot";
+  EXPECT_EQ(static_cast<int>(screen->getTowerPlaces().size()), placesBefore);
+}
+
+TEST_F(BattleFeelTest, HurtUnitsShowAHealthBarThatShrinksWithTheirHealth)
+{
+  callFirstWave();
+  Unit* creep = nullptr;
+  for (int i = 0; i < 60 * 30 && !creep; ++i) {
+    steps(1);
+    for (const auto& u : screen->getGameBoard().getUnits())
+      if (u->getType() == UnitType::creep)
+        creep = u.get();
+  }
+  ASSERT_NE(creep, nullptr);
+  IndicatorNode* bar = creep->getHealthIndicator();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getParent(), creep);
+  EXPECT_FALSE(bar->isVisible()) << "a unit at full health shows no bar";
+  creep->setCurrentHealth(creep->getHealth() * 0.25f);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_NEAR(bar->getProgress(), 0.25f, 1e-4);
+  const eng::Rect green = bar->getForeground()->getBoundingBox();
+  const eng::Rect red = bar->getBackground()->getBoundingBox();
+  EXPECT_NEAR(green.size.width, IndicatorNode::IndicatorWidth * 0.25f, 0.01f);
+  EXPECT_NEAR(red.size.width, IndicatorNode::IndicatorWidth, 0.01f);
+  EXPECT_NEAR(red.size.height, IndicatorNode::IndicatorHeight, 0.01f);
+  EXPECT_GT(bar->getPositionY(), 0) << "above the unit's feet";
+  creep->setCurrentHealth(creep->getHealth() * 2);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FLOAT_EQ(bar->getProgress(), 1.f) << "overhealed reads as full";
+}
+
+TEST(IndicatorNode, ProgressIsClampedAndANanReadsAsEmpty)
+{
+  auto bar = IndicatorNode::create();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->getName(), "health_indicator");
+  for (auto [in, out] : {std::pair{-1.f, 0.f}, {0.5f, 0.5f}, {3.f, 1.f}, {std::nanf(""), 0.f}}) {
+    bar->setProgress(in);
+    EXPECT_FLOAT_EQ(bar->getProgress(), out) << in;
+  }
+}
+
+TEST_F(BattleFeelTest, BuildMenuShowsTheRangeAndTheFiguresOfTheTappedTower)
+{
+  ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
+  TowerPlace* place = screen->getTowerPlaces().front().get();
+  tap(onScreen(place));
+  MenuCreateTower* build = screen->getMenuCreateTower();
+  ASSERT_TRUE(build->isOpen());
+  EXPECT_FALSE(TowerMenuBase::rangeIsShown()) << "nothing chosen yet";
+  const std::string name = build->towerNames().front();
+  tapItem(build, name);
+  ASSERT_TRUE(TowerMenuBase::rangeIsShown());
+  eng::Node* circle = TowerMenuBase::rangeCircle();
+  EXPECT_EQ(circle->getParent(), screen->getObjectsLayer());
+  EXPECT_EQ(circle->getPosition(), place->getPosition());
+  const float radius = mlTowersInfo::shared().radiusInPixels(name, 1);
+  ASSERT_GT(radius, 0);
+  EXPECT_NEAR(circle->getContentSize().width * circle->getScaleX(), 2 * radius, 0.5f);
+  EXPECT_NEAR(circle->getScaleY(), circle->getScaleX() / Config::shared().isometricValue(), 1e-4);
+
+  eng::Node* desc = build->getDescription();
+  ASSERT_NE(desc, nullptr);
+  EXPECT_TRUE(desc->isVisible());
+  auto text = [&](const char* label) {
+    auto* l = dynamic_cast<eng::Label*>(desc->getChildByName(label));
+    return l ? l->getString() : std::string("(missing)");
+  };
+  EXPECT_EQ(text("name").find(Language::string(name + "_name")), 0u) << text("name");
+  EXPECT_NE(text("dmg").find(std::to_string(mlTowersInfo::shared().get_dmg(name, 1))), std::string::npos);
+  EXPECT_NE(text("rng").find(std::to_string(mlTowersInfo::shared().get_rng(name, 1))), std::string::npos);
+  EXPECT_NE(text("spd").find(std::to_string(mlTowersInfo::shared().get_spd(name, 1))), std::string::npos);
+
+  tap({5, 5}); // away from the menu: it closes and takes the circle with it
+  EXPECT_FALSE(build->isOpen());
+  EXPECT_FALSE(TowerMenuBase::rangeIsShown());
+}
+
+TEST_F(BattleFeelTest, TowerMenuShowsTheUpgradesChangeAndTheLockSendsToTheLaboratory)
+{
+  Unit* tower = buildFirstTower();
+  ASSERT_NE(tower, nullptr);
+  tower->setMaxLevelForLevel(3);
+  tap(onScreen(tower));
+  MenuTower* menu = screen->getMenuTower();
+  ASSERT_TRUE(menu->isOpen());
+  const std::string name = tower->getName();
+  EXPECT_TRUE(TowerMenuBase::rangeIsShown());
+  tapItem(menu, "upgrade");
+  auto* dmg = dynamic_cast<eng::Label*>(menu->getDescription()->getChildByName("dmg"));
+  ASSERT_NE(dmg, nullptr);
+  const std::string change = std::to_string(mlTowersInfo::shared().get_dmg(name, 1)) + " > " +
+                             std::to_string(mlTowersInfo::shared().get_dmg(name, 2));
+  if (mlTowersInfo::shared().get_dmg(name, 1) != mlTowersInfo::shared().get_dmg(name, 2))
+    EXPECT_NE(dmg->getString().find(change), std::string::npos) << dmg->getString();
+  EXPECT_NEAR(TowerMenuBase::rangeCircle()->getContentSize().width * TowerMenuBase::rangeCircle()->getScaleX(),
+              2 * mlTowersInfo::shared().radiusInPixels(name, 2), 0.5f);
+  tap({5, 5});
+
+  // Held back by research: the lock closes the menu and says where upgrades come from.
+  tower->setMaxLevelForLevel(1);
+  tap(onScreen(tower));
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_EQ(menu->getChildByName("upgrade"), nullptr);
+  tapItem(menu, "lock");
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_TRUE(menu->getPending().empty()) << "the lock is not an action to confirm";
+  auto* notice = dynamic_cast<eng::Label*>(screen->getInterface()->getChildByName("upgrade_locked_notice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->getString(), Language::string("tower_upgrade_locked"));
+
+  // At its last level a tower offers neither an upgrade nor the lock.
+  tower->setLevel(tower->getMaxLevel());
+  tower->setMaxLevelForLevel(tower->getMaxLevel());
+  tap(onScreen(tower));
+  ASSERT_TRUE(menu->isOpen());
+  EXPECT_EQ(menu->getChildByName("lock"), nullptr);
+  EXPECT_EQ(menu->getChildByName("upgrade"), nullptr);
+}
+
+TEST_F(SceneTest, BattleWindowsSpeakThePlayersLanguage)
+{
+  ASSERT_TRUE(Language::shared().hasPack("de"));
+  Language::shared().set("de");
+  auto caption = [](eng::Node* window, const char* button) {
+    eng::Node* item = window->getChildByName("menu")->getChildByName(button);
+    auto* label = item ? dynamic_cast<eng::Label*>(item->getChildByName("caption")) : nullptr;
+    return label ? label->getString() : std::string("(missing)");
+  };
+  auto title = [](eng::Node* window) {
+    auto* label = dynamic_cast<eng::Label*>(window->getChildByName("title"));
+    return label ? label->getString() : std::string("(missing)");
+  };
+  auto pause = GamePauseLayer::create();
+  ASSERT_TRUE(pause);
+  EXPECT_EQ(title(pause.get()), Language::string("battle_pause_title"));
+  EXPECT_EQ(caption(pause.get(), "resume"), "Weiter");
+  EXPECT_EQ(caption(pause.get(), "restart"), "Neustart");
+  EXPECT_EQ(caption(pause.get(), "quit"), "Aufgeben");
+  auto won = VictoryMenu::create(true, 50, 3);
+  EXPECT_EQ(title(won.get()), "Sieg!");
+  EXPECT_EQ(caption(won.get(), "close"), "Weiter");
+  auto lost = VictoryMenu::create(false, 0, 0);
+  EXPECT_EQ(title(lost.get()), "Niederlage");
+  // Every caption stays inside its button.
+  for (eng::Node* window : {static_cast<eng::Node*>(pause.get()), static_cast<eng::Node*>(won.get())})
+    for (const auto& item : window->getChildByName("menu")->getChildren())
+      if (eng::Node* label = item->getChildByName("caption"))
+        EXPECT_LE(label->getContentSize().width * label->getScaleX(), item->getContentSize().width)
+            << item->getName();
+  Language::shared().set("en");
+}
