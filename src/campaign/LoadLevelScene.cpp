@@ -102,6 +102,7 @@ bool LoadLevelScene::init(int levelIndex, GameMode mode)
   _mode = mode;
   NodeExt::load(kDescription);
   showTip();
+  runEvent("appearance");
   _unitNames = unitsOfLevel(levelIndex, mode);
 
   auto loader = LayerLoader::create({}, [this] { onLoadingFinished(); });
