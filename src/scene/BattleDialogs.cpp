@@ -64,7 +64,9 @@ bool BattleDialog::init()
   // The back key counts as one of the window's buttons: after it, nothing else is taken.
   _keys = eng::EventListenerKeyboard::create();
   _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
-    if (key == eng::KeyCode::Back && !_done)
+    // P closes the pause window as it opened it; on a result window it is not a way out.
+    const bool p = static_cast<int>(key) == 'p' || static_cast<int>(key) == 'P';
+    if (!_done && (key == eng::KeyCode::Back || (p && dynamic_cast<GamePauseLayer*>(this))))
       onBackKey();
   };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);

@@ -48,6 +48,7 @@
 #include "scene/ShootsEffects.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
+#include "scene/hud/BattleKeys.h"
 
 #include <pugixml.hpp>
 
@@ -1113,6 +1114,8 @@ void GameGS::onKeyReleased(eng::KeyCode key)
   if (key == eng::KeyCode::Back && !_gameFinished &&
       eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
     menuPause(nullptr);
+  else if (eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+    battlekeys::handle(*this, key);
 }
 
 MenuCallback GameGS::get_callback_by_description(const std::string& name)

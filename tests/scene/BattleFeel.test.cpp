@@ -237,3 +237,45 @@ TEST_F(SceneTest, BattleWindowsSpeakThePlayersLanguage)
             << item->getName();
   Language::shared().set("en");
 }
+
+TEST_F(BattleFeelTest, KeyboardCallsTheWavePausesSpeedsUpAndBuilds)
+{
+  auto& keys = eng::EventDispatcher::getInstance();
+  auto press = [&](char c) {
+    keys.dispatchKey(static_cast<eng::KeyCode>(c), true);
+    keys.dispatchKey(static_cast<eng::KeyCode>(c), false);
+    steps(1);
+  };
+  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible()); ++i)
+    steps(1);
+  ASSERT_FALSE(screen->isFirstWaveStarted());
+  press(' ');
+  EXPECT_TRUE(screen->isFirstWaveStarted()) << "space calls the wave";
+
+  press('f');
+  EXPECT_TRUE(screen->isFastMode());
+  press('F');
+  EXPECT_FALSE(screen->isFastMode());
+
+  ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
+  tap(onScreen(screen->getTowerPlaces().front().get()));
+  MenuCreateTower* build = screen->getMenuCreateTower();
+  ASSERT_TRUE(build->isOpen());
+  press('9');
+  EXPECT_TRUE(build->getPending().empty()) << "no ninth tower";
+  press('2');
+  EXPECT_EQ(build->getPending(), build->towerNames().at(1));
+  press('2');
+  EXPECT_EQ(unitsWhere(screen, false).size(), 1u) << "the same number again builds";
+  EXPECT_EQ(unitsWhere(screen, false).front()->getName().rfind(build->towerNames().at(1), 0), 0u);
+
+  press('p');
+  auto* scene = dynamic_cast<SmartScene*>(screen->getParent());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->getStack().size(), 2u) << "P opens the pause window";
+  press('p');
+  steps(2);
+  EXPECT_EQ(scene->getStack().size(), 1u) << "and P closes it again";
+  press('p');
+  EXPECT_EQ(scene->getStack().size(), 2u);
+}
