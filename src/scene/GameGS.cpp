@@ -49,6 +49,7 @@
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/hud/BattleKeys.h"
+#include "scene/hud/WaveCall.h"
 
 #include <pugixml.hpp>
 
@@ -846,7 +847,7 @@ int GameGS::waveBonus(int maxScore, float elapsed, float duration)
 }
 
 void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveInfo& wave, UnitLayer layer,
-                               const std::vector<std::string>&, float delay)
+                               const std::vector<std::string>& names, float delay)
 {
   if (points.empty())
     return;
@@ -857,6 +858,7 @@ void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveI
       [this](WaveIcon* i, float elapsed, float d) { startWave(i, elapsed, d); }, layer);
   icon->setName("waveicon");
   icon->setMapLayer(_objectsLayer.get());
+  waveicon::prepare(*icon, _menu.get(), names);
   _waveIcons.push_back(icon);
   _interface->addChild(icon, 100);
   if (_firstWaveIcon) {

@@ -279,3 +279,38 @@ TEST_F(BattleFeelTest, KeyboardCallsTheWavePausesSpeedsUpAndBuilds)
   press('p');
   EXPECT_EQ(scene->getStack().size(), 2u);
 }
+
+TEST_F(BattleFeelTest, TheWaveIconPreviewsItsCreepsAndKeepsClearOfTheButtons)
+{
+  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible()); ++i)
+    steps(1);
+  ASSERT_FALSE(screen->getWaveIcons().empty());
+  WaveIcon* icon = screen->getWaveIcons().front().get();
+  ASSERT_FALSE(icon->getPreview().empty());
+  int total = 0;
+  for (const auto& [kind, count] : icon->getPreview()) {
+    EXPECT_GT(count, 0) << kind;
+    total += count;
+  }
+  EXPECT_GT(total, 0);
+  eng::Node* preview = icon->getChildByName("preview");
+  ASSERT_NE(preview, nullptr);
+  const auto& [firstKind, firstCount] = icon->getPreview().front();
+  eng::Node* cell = preview->getChildByName(firstKind);
+  ASSERT_NE(cell, nullptr);
+  auto* count = dynamic_cast<eng::Label*>(cell->getChildByName("count"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "x" + std::to_string(firstCount));
+
+  // Wherever the entry is, the icon stays clear of every button along the bottom edge.
+  const float bottom = icon->getBottomClearance();
+  EXPECT_GE(bottom, 120.f);
+  for (const auto& item : screen->getMenu()->getChildren())
+    if (item->isVisible() && item->getPositionY() < 384) {
+      const eng::Rect box = item->getBoundingBox();
+      EXPECT_GE(bottom - 40, box.origin.y + box.size.height) << item->getName();
+    }
+  const eng::Vec2 low = WaveIcon::clampToScreen({500, -300}, {1024, 768}, bottom);
+  EXPECT_FLOAT_EQ(low.y, bottom);
+  EXPECT_FLOAT_EQ(WaveIcon::clampToScreen({500, -300}, {1024, 768}).y, 120.f) << "the usual margin";
+}
