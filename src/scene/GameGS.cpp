@@ -48,6 +48,7 @@
 #include "scene/ShootsEffects.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
+#include "scene/hud/BattleFeedback.h"
 #include "scene/hud/BattleKeys.h"
 #include "scene/hud/WaveCall.h"
 
@@ -1020,6 +1021,7 @@ void GameGS::onCreateUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onCreateUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onCreateUnit(*this, unit);
   if (unit->getType() == UnitType::tower)
     sendTutorialEvent(eventPrefix() + "_buildtower");
 }
@@ -1029,6 +1031,7 @@ void GameGS::onDeathUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onDeathUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onDeathUnit(*this, unit);
   if (unit->getType() == UnitType::creep && _board.getGameMode() == GameMode::survival) {
     const int score = GameBoard::getScoreForUnit(unit);
     auto node = xmlLoader::load_node("ini/gamescene/scorefly.xml", {{"score", std::to_string(score)}});
@@ -1093,6 +1096,26 @@ void GameGS::createEffect(Unit* attacker, Unit* target, const std::string& name)
     if (z != 0)
       node->setLocalZOrder(z);
   }
+}
+
+void GameGS::createExplosion(const eng::Vec2& point)
+{
+  battlefeedback::explosion(*this, point);
+}
+
+void GameGS::createCloud(const eng::Vec2& point)
+{
+  battlefeedback::cloud(*this, point);
+}
+
+void GameGS::createAddMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, amount, point);
+}
+
+void GameGS::createSubMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, -amount, point);
 }
 
 void GameGS::shake(float p)

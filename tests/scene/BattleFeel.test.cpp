@@ -9,7 +9,9 @@
 #include "foundation/Language.h"
 #include "scene/BattleDialogs.h"
 #include "scene/TowerMenus.h"
+#include "scene/ScoresNode.h"
 #include "scene/WaveIcon.h"
+#include "scene/hud/BattleFeedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,4 +315,64 @@ TEST_F(BattleFeelTest, TheWaveIconPreviewsItsCreepsAndKeepsClearOfTheButtons)
   const eng::Vec2 low = WaveIcon::clampToScreen({500, -300}, {1024, 768}, bottom);
   EXPECT_FLOAT_EQ(low.y, bottom);
   EXPECT_FLOAT_EQ(WaveIcon::clampToScreen({500, -300}, {1024, 768}).y, 120.f) << "the usual margin";
+}
+
+TEST_F(BattleFeelTest, HitsFlashKillsSendGearsToTheCounterAndPricesFloat)
+{
+  ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
+  TowerPlace* place = screen->getTowerPlaces().front().get();
+  tap(onScreen(place));
+  const std::string name = screen->getMenuCreateTower()->towerNames().front();
+  tapItem(screen->getMenuCreateTower(), name);
+  tapItem(screen->getMenuCreateTower(), name);
+  ASSERT_EQ(unitsWhere(screen, false).size(), 1u);
+  Unit* tower = unitsWhere(screen, false).front();
+  EXPECT_LT(tower->getScaleX(), 1.f) << "the tower rises out of its place";
+  EXPECT_NE(screen->getInterface()->getChildByName(battlefeedback::kFloatingPrice), nullptr) << "the price";
+  seconds(0.5f);
+  EXPECT_FLOAT_EQ(tower->getScaleX(), 1.f);
+
+  callFirstWave();
+  Unit* creep = nullptr;
+  for (int i = 0; i < 60 * 30 && !creep; ++i) {
+    steps(1);
+    for (const auto& u : screen->getGameBoard().getUnits())
+      if (u->getType() == UnitType::creep)
+        creep = u.get();
+  }
+  ASSERT_NE(creep, nullptr);
+  const UnitPtr keep(creep);
+  eng::Node* skin = creep->getChildByName("skin");
+  ASSERT_NE(skin, nullptr);
+  creep->setCurrentHealth(creep->getCurrentHealth() - 1);
+  EXPECT_NE(skin->getActionByTag(battlefeedback::kFlashTag), nullptr) << "a hit flashes the creep";
+  seconds(0.3f);
+  EXPECT_EQ(skin->getActionByTag(battlefeedback::kFlashTag), nullptr);
+  EXPECT_EQ(skin->getColor(), (eng::Color3B{255, 255, 255})) << "and its colour comes back";
+
+  battlefeedback::onDeathUnit(*screen, creep);
+  eng::Node* gears = screen->getInterface()->getChildByName(battlefeedback::kFlyingGears);
+  ASSERT_NE(gears, nullptr) << "gears fly from the kill";
+  const eng::Vec2 start = gears->getPosition();
+  seconds(0.7f);
+  eng::Node* label = screen->getScoresNode()->getGoldLabel();
+  const eng::Vec2 counter = label->getParent()->convertToWorldSpace(label->getPosition());
+  EXPECT_LT(gears->getPosition().distance(counter), start.distance(counter)) << "towards the gears counter";
+  seconds(0.5f);
+  EXPECT_EQ(screen->getInterface()->getChildByName(battlefeedback::kFlyingGears), nullptr) << "then gone";
+}
+
+TEST_F(BattleFeelTest, BlastsAndTheBossShakeTheScreen)
+{
+  const std::size_t before = screen->getObjectsLayer()->getChildren().size();
+  screen->createExplosion({400, 300});
+  EXPECT_EQ(screen->getObjectsLayer()->getChildren().size(), before + 1) << "a blast is drawn";
+  seconds(0.6f);
+  EXPECT_EQ(screen->getObjectsLayer()->getChildren().size(), before) << "and removes itself";
+  EXPECT_EQ(screen->getNumberOfRunningActions(), 0u);
+  auto boss = Unit::create("ini/units", "colossus.xml");
+  ASSERT_TRUE(boss);
+  ASSERT_GE(boss->getDefaultHealth(), battlefeedback::kBossHealth);
+  battlefeedback::onDeathUnit(*screen, boss.get());
+  EXPECT_GT(screen->getNumberOfRunningActions(), 0u) << "the fall of a boss shakes the screen";
 }
