@@ -247,13 +247,13 @@ void Unit::placeHealthIndicator()
 {
   if (!_healthIndicator)
     return;
-  // Centred just over the unit's head: the pictures leave a margin above the figure, so the bar sits a
-  // fifth of the way down from the top of the picture.
+  // Centred just over the unit's head: the pictures leave a margin above the figure, so the bar sits
+  // about a third of the way down from the top of the picture.
   float top = 40;
   if (eng::Node* skin = getChildByName("skin")) {
     const eng::Rect box = skin->getBoundingBox();
     if (box.size.height > 0)
-      top = box.origin.y + box.size.height * 0.8f + 2;
+      top = box.origin.y + box.size.height * 0.68f + 2;
   }
   _healthIndicator->setPosition({-IndicatorNode::IndicatorWidth / 2, top});
 }
