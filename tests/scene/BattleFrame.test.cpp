@@ -5,7 +5,9 @@
 
 #include "battle/TowerPlace.h"
 #include "engine/sdl/SdlImageDecoder.h"
+#include "battle/Unit.h"
 #include "scene/TowerMenus.h"
+#include "scene/WaveIcon.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +105,43 @@ TEST_F(BattleFrameTest, BuildMenuWithTheRangeCircleLooksLikeTheStoredFrame)
       bad += d / (3.0 * std::max(1, n)) > 30;
     }
   EXPECT_LE(bad, 8) << "the frame differs from " << kStored;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BattleFrameTest, AHurtCreepCarriesItsHealthBarInTheDrawnFrame)
+{
+  GameGS* screen = startBattle(0);
+  untilPlayable(screen);
+  for (int i = 0; i < 600 && !screen->isFirstWaveStarted(); ++i) {
+    if (!screen->getWaveIcons().empty() && screen->getWaveIcons().front()->isVisible())
+      screen->getWaveIcons().front()->on_click(nullptr);
+    steps(1);
+  }
+  Unit* creep = nullptr;
+  for (int i = 0; i < 60 * 30 && !creep; ++i) {
+    steps(1);
+    for (const auto& u : screen->getGameBoard().getUnits())
+      if (u->getType() == UnitType::creep && screen->getObjectsLayer()->convertToWorldSpace(u->getPosition()).x > 40)
+        creep = u.get();
+  }
+  ASSERT_NE(creep, nullptr);
+  auto count = [](const eng::ImageData& f, eng::Color3B c) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < f.pixels.size(); i += 4)
+      n += f.pixels[i] == c.r && f.pixels[i + 1] == c.g && f.pixels[i + 2] == c.b;
+    return n;
+  };
+  const eng::Color3B red{220, 0, 0}, green{0, 192, 0};
+  const eng::ImageData whole = frame();
+  EXPECT_EQ(count(whole, red), 0) << "nobody is hurt yet: no bars";
+  creep->setCurrentHealth(creep->getHealth() * 0.4f);
+  const eng::ImageData hurt = frame();
+  // 30 x 4 units, 40 % of it green, on a map drawn at its own size or larger.
+  EXPECT_GE(count(hurt, red), 60);
+  EXPECT_GE(count(hurt, green), 40);
 }
 
 } // namespace
