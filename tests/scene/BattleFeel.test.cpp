@@ -180,8 +180,9 @@ TEST_F(BattleFeelTest, TowerMenuShowsTheUpgradesChangeAndTheLockSendsToTheLabora
   ASSERT_NE(dmg, nullptr);
   const std::string change = std::to_string(mlTowersInfo::shared().get_dmg(name, 1)) + " > " +
                              std::to_string(mlTowersInfo::shared().get_dmg(name, 2));
-  if (mlTowersInfo::shared().get_dmg(name, 1) != mlTowersInfo::shared().get_dmg(name, 2))
+  if (mlTowersInfo::shared().get_dmg(name, 1) != mlTowersInfo::shared().get_dmg(name, 2)) {
     EXPECT_NE(dmg->getString().find(change), std::string::npos) << dmg->getString();
+  }
   EXPECT_NEAR(TowerMenuBase::rangeCircle()->getContentSize().width * TowerMenuBase::rangeCircle()->getScaleX(),
               2 * mlTowersInfo::shared().radiusInPixels(name, 2), 0.5f);
   tap({5, 5});
@@ -234,9 +235,10 @@ TEST_F(SceneTest, BattleWindowsSpeakThePlayersLanguage)
   // Every caption stays inside its button.
   for (eng::Node* window : {static_cast<eng::Node*>(pause.get()), static_cast<eng::Node*>(won.get())})
     for (const auto& item : window->getChildByName("menu")->getChildren())
-      if (eng::Node* label = item->getChildByName("caption"))
+      if (eng::Node* label = item->getChildByName("caption")) {
         EXPECT_LE(label->getContentSize().width * label->getScaleX(), item->getContentSize().width)
             << item->getName();
+      }
   Language::shared().set("en");
 }
 
