@@ -39,6 +39,8 @@ protected:
 
 TEST_F(BattleFrameTest, BuildMenuWithTheRangeCircleLooksLikeTheStoredFrame)
 {
+  // A player who said no to the hints: the frame shows the battle alone.
+  UserData::shared().write_string("usetutorial", "no");
   GameGS* screen = startBattle(0);
   untilPlayable(screen);
   ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
