@@ -154,6 +154,9 @@ void LoadLevelScene::showTip()
   const auto& tips = content->getChildren();
   eng::Node* tip = tips[static_cast<std::size_t>(std::rand()) % tips.size()].get();
   tip->setVisible(true);
+  // A hint without figures names no hero: nothing to look up.
+  if (!tip->getChildByName("stats"))
+    return;
   const mlUnitInfo::Info& info = mlUnitInfo::shared().info("hero/" + tip->getName());
   writeStat(tip, "stats/atk/value", info.damage);
   writeStat(tip, "stats/arm/value", info.armor);

@@ -20,8 +20,8 @@
 
 namespace {
 constexpr float kRingRadius = 85;
-constexpr float kDescWidth = 230;
-constexpr float kDescHeight = 128;
+constexpr float kDescWidth = 260;
+constexpr float kDescHeight = 184;
 constexpr const char* kRangeImage = "range_circle.png";
 std::intptr_t observerKey(const void* p)
 {
@@ -104,8 +104,9 @@ void TowerMenuBase::showFigures(const std::string& tower, int level, int next)
       float size;
       eng::Color3B colour;
     };
-    for (const Line& l : {Line{"name", 40, 24, {255, 214, 120}}, Line{"dmg", 12, 18, {255, 240, 220}},
-                          Line{"rng", -12, 18, {255, 240, 220}}, Line{"spd", -36, 18, {255, 240, 220}}}) {
+    for (const Line& l : {Line{"name", 68, 24, {255, 214, 120}}, Line{"text", 30, 15, {225, 215, 195}},
+                          Line{"dmg", -14, 18, {255, 240, 220}}, Line{"rng", -38, 18, {255, 240, 220}},
+                          Line{"spd", -62, 18, {255, 240, 220}}}) {
       auto label = hud::label("", l.size, l.colour);
       label->setName(l.name);
       label->setPosition({0, l.y});
@@ -125,6 +126,13 @@ void TowerMenuBase::showFigures(const std::string& tower, int level, int next)
   if (level > 0)
     title += "  " + Language::string("tower_level") + " " + std::to_string(shown);
   set("name", title);
+  if (auto* text = dynamic_cast<eng::Label*>(_desc->getChildByName("text"))) {
+    // The description wraps under the name and shrinks only when it needs more than three lines.
+    text->setMaxLineWidth(kDescWidth - 20);
+    text->setAlignment(eng::TextAlign::Center);
+    text->setString(Language::string(towers.get_desc(tower, 1)));
+    fitToFrame(text, {kDescWidth - 20, 56});
+  }
   set("dmg", figure("tower_stat_damage", towers.get_dmg(tower, level), next > 0 ? towers.get_dmg(tower, next) : -1));
   set("rng", figure("tower_stat_range", towers.get_rng(tower, level), next > 0 ? towers.get_rng(tower, next) : -1));
   set("spd", figure("tower_stat_rate", towers.get_spd(tower, level), next > 0 ? towers.get_spd(tower, next) : -1));

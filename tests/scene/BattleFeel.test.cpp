@@ -156,6 +156,7 @@ TEST_F(BattleFeelTest, BuildMenuShowsTheRangeAndTheFiguresOfTheTappedTower)
     return l ? l->getString() : std::string("(missing)");
   };
   EXPECT_EQ(text("name").find(Language::string(name + "_name")), 0u) << text("name");
+  EXPECT_EQ(text("text"), Language::string(mlTowersInfo::shared().get_desc(name, 1)));
   EXPECT_NE(text("dmg").find(std::to_string(mlTowersInfo::shared().get_dmg(name, 1))), std::string::npos);
   EXPECT_NE(text("rng").find(std::to_string(mlTowersInfo::shared().get_rng(name, 1))), std::string::npos);
   EXPECT_NE(text("spd").find(std::to_string(mlTowersInfo::shared().get_spd(name, 1))), std::string::npos);
