@@ -69,6 +69,8 @@ public:
     const bool realTime = o_.video == VideoMode::Window && !o_.fixedDt;
     const float step = o_.fixedDt ? static_cast<float>(*o_.fixedDt) : eng::Director::kDefaultStep;
     director.setAnimationInterval(step);
+    // A run that ends by itself or plays fixed steps must not stall or change when the window loses focus.
+    director.setKeepsRunningInBackground(!realTime || o_.maxSeconds || o_.frames);
     // A fixed-step run replays identically only if pictures arrive on the same step every time.
     eng::TextureCache::getInstance().setDeliverInStepOrder(!realTime);
     // Game time is what the model sees: every step, scaled by the battle's speed.
@@ -98,6 +100,8 @@ public:
           director.step(step);
           if (o_.video != VideoMode::Null)
             director.drawScene();
+        } else {
+          director.waitForInput();
         }
       }
       ++frames_;

@@ -87,7 +87,14 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
-                                              "ini/tutorial/tutorials.xml"};
+                                              "ini/tutorial/tutorials.xml",
+                                              "ini/heroroom2/actions/hero1.xml",
+                                              "ini/heroroom2/actions/hero2.xml",
+                                              "ini/heroroom2/actions/hero3.xml",
+                                              "ini/daily_reward/gifts.xml",
+                                              "ini/survival/levels.xml",
+                                              "ini/roulete/spin_action.xml",
+                                              "ini/slotmachine/spin_action.xml"};
   return files;
 }
 
@@ -117,6 +124,22 @@ constexpr const char* kCodeFiles[] = {
     "ini/map/choose2.xml",
     "ini/map/choose2_survival.xml",
     "ini/map/fog_of_war.xml",
+    "ini/daily_reward/gifts.xml",
+    "ini/daily_reward/popup.xml",
+    "ini/daily_reward/roulette.xml",
+    "ini/roulete/layer.xml",
+    "ini/roulete/spin_action.xml",
+    "ini/roulete/congratulation.xml",
+    "ini/roulete/noenought.xml",
+    "ini/dialogs/roulete.xml",
+    "ini/slotmachine/layer.xml",
+    "ini/slotmachine/reel.xml",
+    "ini/slotmachine/spin_action.xml",
+    "ini/survival/levels.xml",
+    "ini/survival/base_ui.xml",
+    "ini/survival/level_panel_ui.xml",
+    "ini/survival/scores.xml",
+    "ini/survival/score_row.xml",
     "images/square.png",
     "images/loading.png",
     "images/logo.plist",
@@ -133,12 +156,22 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/maings/mainlayer.xml", {"resources"}},
     {"ini/map/maplayer.xml", {"locations", "locations_survival"}},
     {"ini/gamescene/loading.xml", {"resources"}},
+    {"ini/gamescene/hero_testdrive.xml", {"params"}},
+    {"ini/roulete/layer.xml", {"wheel"}},
+    {"ini/slotmachine/layer.xml", {"slotmachine"}},
 };
 
 /// What a name the code sets for the time of a load stands for in the check: a real tower for
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  if (name == "heroname")
+    return "hero1";
+  // The reward screens name pictures after a gift's type code or a score name.
+  if (name == "win_type" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_type") == 0))
+    return "0";
+  if (name == "score")
+    return "gold";
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;
@@ -151,7 +184,7 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
-    {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+    {"ini/gamescene/boxmenu.xml", {"usedialog"}},  {"ini/gamescene/heroicon.xml", {"usedialog"}},
 };
 /// The same for every description under a folder: the hints' roots take the hint layer's properties.
 const std::pair<const char*, std::vector<std::string>> kClassAttributesByFolder[] = {

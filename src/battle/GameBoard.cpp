@@ -63,6 +63,10 @@ GameBoard::GameBoard()
 
 GameBoard::~GameBoard()
 {
+  // A battle left from the pause window is torn down with its board and never cleared: its score is
+  // submitted here, or it would be lost.
+  if (!_gameFinished)
+    dispatchLeaderboards();
   releaseUnits();
   if (g_current == this)
     g_current = nullptr;
@@ -170,9 +174,11 @@ void GameBoard::loadLevel(int index, GameMode mode)
       _view->addTowerPlace(def);
 
   const int minLevelHero = Config::shared().get_int("minLevelHero");
+  _heroesAllowed = false;
   if (Config::shared().get_bool("useHero") && minLevelHero <= index) {
     const std::vector<std::string> exclude = split(params.attribute("exclude").as_string(), ',');
-    if (std::find(exclude.begin(), exclude.end(), "hero") == exclude.end())
+    _heroesAllowed = std::find(exclude.begin(), exclude.end(), "hero") == exclude.end();
+    if (_heroesAllowed)
       createHeroes();
   }
 
@@ -847,9 +853,11 @@ void GameBoard::onFinishGame()
   _finishParams.stars = computeStars(_finishParams.livesLeft, _star1, _star2, _star3);
   const bool victory = _finishParams.livesLeft > 0;
   auto& store = UserData::shared();
+  // Survival is endless play on a map of its own: it never completes a campaign level nor records stars.
+  const bool survival = _gameMode == GameMode::survival;
   if (!victory) {
     achievement("level_failed", 1);
-  } else {
+  } else if (!survival) {
     store.level_complite(_levelIndex);
     store.level_setScoresByIndex(_levelIndex, _finishParams.stars);
     auto once = [&](const std::string& name) {
@@ -883,7 +891,7 @@ void GameBoard::onFinishGame()
   if (_view)
     _view->onFinishGame(&_finishParams);
   LevelParams::shared().setGameMode(static_cast<int>(_gameMode));
-  LevelParams::shared().onLevelFinished(_levelIndex, _finishParams.stars);
+  LevelParams::shared().onLevelFinished(_levelIndex, survival ? 0 : _finishParams.stars);
   if (_gameMode == GameMode::survival)
     LevelParams::shared().onLevelFinishedSurvival(_levelIndex, _finishParams.wavesFinished);
   mlTowersInfo::shared().checkAvailabledTowers();

@@ -118,6 +118,8 @@ public:
   void addHero(const UnitPtr& hero);
   /// When not empty, replaces the player's selected heroes (the hero trial sets it).
   std::vector<int>& heroesOnLevel() { return _heroesOnLevel; }
+  /// True when the loaded level takes heroes ("useHero", "minLevelHero" and no "hero" exclusion).
+  bool areHeroesAllowed() const { return _heroesAllowed; }
   /// Builds the battle's heroes through the hook the hero code installs; none without it.
   void createHeroes();
   using HeroesCreator = std::function<void(GameBoard&)>;
@@ -194,6 +196,7 @@ private:
   UnitList _dying;
   UnitList _heroes;
   std::vector<int> _heroesOnLevel;
+  bool _heroesAllowed = false;
   std::map<Unit*, KillRecord> _killers;
   std::vector<Summon> _summons;
 

@@ -285,11 +285,13 @@ void Unit::notifyHealth(float current, float maximum)
 void Unit::updateSkills(float dt, bool& executing)
 {
   executing = false;
+  if (_skills.empty())
+    return; // most units: no copy, no state name
   auto skills = _skills;
   for (auto& s : skills)
     if (s->execution())
       executing = true;
-  const std::string stateNow = stateName(current_state_id());
+  const char* const stateNow = stateName(current_state_id());
   for (auto& s : skills) {
     if (executing && !s->execution())
       continue;

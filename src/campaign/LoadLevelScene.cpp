@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -152,7 +153,11 @@ void LoadLevelScene::showTip()
   if (!content || content->getChildren().empty())
     return;
   const auto& tips = content->getChildren();
-  eng::Node* tip = tips[static_cast<std::size_t>(std::rand()) % tips.size()].get();
+  // A generator of its own: the game's random sequence (seeded runs, replays) must not depend on which
+  // tip the loading screen showed.
+  static unsigned shown = 0;
+  std::minstd_rand pick(static_cast<unsigned>(_levelIndex) * 7919u + ++shown);
+  eng::Node* tip = tips[static_cast<std::size_t>(pick()) % tips.size()].get();
   tip->setVisible(true);
   // A hint without figures names no hero: nothing to look up.
   if (!tip->getChildByName("stats"))

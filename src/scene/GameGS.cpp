@@ -46,6 +46,7 @@
 #include "scene/ScoresNode.h"
 #include "framework/ScreenOpeners.h"
 #include "scene/ShootsEffects.h"
+#include "scene/SurvivalResult.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/boxmenu/BoxMenu.h"
@@ -1338,6 +1339,8 @@ void GameGS::openStatisticWindow(FinishLevelParams* params)
                                          params ? *params : FinishLevelParams());
   } else {
     window = VictoryMenu::create(victory, gold, victory ? stars : 0);
+    if (survival)
+      addSurvivalResultLine(window.get(), index, params ? params->score : 0);
   }
   if (scene && window) {
     scene->pushLayer(window, true);
@@ -1396,5 +1399,7 @@ void GameGS::restartLevel()
   scene->resetMainLayer(layer);
   eng::Director::getInstance().getScheduler().setTimeScale(1.f);
   layer->logEvent("restart");
+  // The heroes chosen for the next battle (a hero trial) go with the level into the new board.
+  layer->_board.heroesOnLevel() = old->_board.heroesOnLevel();
   layer->_board.loadLevel(index, mode);
 }

@@ -293,3 +293,44 @@ TEST_F(BoardTest, HeroesGetTheirKillsAndTheLevelExperienceAtTheEnd)
   EXPECT_FLOAT_EQ(5 + 22, HeroExp::shared().getEXP("hero1")) << "the victim's exp and level 1's finish exp";
 }
 } // namespace
+
+namespace {
+TEST_F(BoardTest, ASurvivalBattleNeverCountsAsCampaignProgress)
+{
+  std::vector<std::pair<int, int>> submitted;
+  GameBoard::setLeaderboardHook([&](int level, int score) { submitted.emplace_back(level, score); });
+  board->loadLevel(0, GameMode::survival);
+  board->startGame();
+  const int passed = UserData::shared().level_getCountPassed();
+  const int stars = money(Counter::stars);
+  board->onFinishGame(); // ended with lives left, as when the player leaves a survival battle
+  GameBoard::setLeaderboardHook({});
+  EXPECT_TRUE(board->isGameFinished());
+  EXPECT_FALSE(UserData::shared().level_isComplite(0));
+  EXPECT_EQ(passed, UserData::shared().level_getCountPassed());
+  EXPECT_EQ(0, UserData::shared().get<int>("levelstars_0", 0));
+  EXPECT_EQ(stars, money(Counter::stars));
+  ASSERT_FALSE(submitted.empty());
+  EXPECT_EQ(0, submitted.front().first);
+  EXPECT_EQ(board->getFinishParams().score, submitted.front().second) << "survival scores are not multiplied";
+}
+} // namespace
+
+namespace {
+TEST_F(BoardTest, ABattleLeftBeforeItsEndStillSubmitsItsScore)
+{
+  std::vector<std::pair<int, int>> submitted;
+  GameBoard::setLeaderboardHook([&](int level, int score) { submitted.emplace_back(level, score); });
+  board->loadLevel(0, GameMode::hard);
+  board->startGame();
+  play(2);
+  ASSERT_TRUE(board->isGameStarted());
+  ASSERT_FALSE(board->isGameFinished());
+  board.reset(); // the battle screen goes away with its board, as after a quit from the pause window
+  GameBoard::setLeaderboardHook({});
+  ASSERT_EQ(1u, submitted.size());
+  EXPECT_EQ(0, submitted[0].first);
+  board = std::make_unique<GameBoard>(); // the fixture's tear-down clears a board
+  board->setView(&view);
+}
+} // namespace

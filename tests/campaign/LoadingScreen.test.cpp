@@ -68,11 +68,15 @@ TEST_F(LoadingScreenTest, OneTipAtATimeAndAHerosFiguresAreFilledIn)
 {
   bool sawHero = false;
   for (unsigned seed = 1; seed <= 24; ++seed) {
+    // The tip is chosen apart from the game's random numbers: showing it takes none of them.
+    std::srand(seed);
+    const int next = std::rand();
     std::srand(seed);
     auto loading = LoadLevelScene::create(0, GameMode::normal);
     ASSERT_TRUE(loading);
     const auto tips = visibleTips(loading.get());
     ASSERT_EQ(tips.size(), 1u) << "seed " << seed;
+    EXPECT_EQ(std::rand(), next) << "the game's random sequence is untouched";
     eng::Node* tip = tips.front();
     if (tip->getName().rfind("hero", 0) != 0)
       continue;

@@ -113,6 +113,25 @@ TEST(ScriptedPlay, TheSameScriptGivesTheSameDumpWithAndWithoutDrawing)
   fs::remove_all(dir);
 }
 
+// Texts are only measured when nothing is drawn, and pictures only sized: the battle screen must still be
+// laid out to the pixel as when everything is rasterised.
+TEST(ScriptedPlay, ASurvivalBattleIsLaidOutTheSameWithAndWithoutDrawing)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "survival");
+  for (const char* mode : {"null", "headless"}) {
+    fs::create_directories(dir / mode);
+    const GameRun run =
+        play(dir / mode, std::string(mode == std::string("null") ? "--null-video" : "--headless") +
+                             " --battle 12 --mode survival --autoplay --call-waves --script '" +
+                             script("survival_hud_dump.txt") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  const std::string dump = read(dir / "null" / "survival.json");
+  EXPECT_NE(dump.find("GameGS"), std::string::npos) << "the dump is of the battle";
+  EXPECT_EQ(dump, read(dir / "headless" / "survival.json"));
+  fs::remove_all(dir);
+}
+
 TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
 {
   const fs::path dir = testsupport::scratchFolder("bg-script", "refuse");

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace eng::sdl {
@@ -55,7 +57,84 @@ bool decode(SDL_RWops* rw, ImageData& out, const char* what)
   return ok;
 }
 
+// A PNG starts with its signature and the IHDR chunk: width and height as big-endian 32-bit numbers.
+bool pngSize(std::FILE* f, int& width, int& height)
+{
+  unsigned char h[24];
+  if (std::fread(h, 1, sizeof h, f) != sizeof h)
+    return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+    return false;
+  const auto be32 = [](const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  };
+  const std::uint32_t w = be32(h + 16), hh = be32(h + 20);
+  if (w == 0 || hh == 0 || w > 0x7FFFFFFFu || hh > 0x7FFFFFFFu)
+    return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(hh);
+  return true;
+}
+
+// A JPEG's size stands in its start-of-frame segment; the segments before it are skipped by their length.
+bool jpegSize(std::FILE* f, int& width, int& height)
+{
+  unsigned char b[2];
+  if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8)
+    return false;
+  for (int segments = 0; segments < 10000; ++segments) {
+    int c = std::fgetc(f);
+    if (c != 0xFF)
+      return false;
+    while (c == 0xFF) // fill bytes
+      c = std::fgetc(f);
+    if (c == EOF)
+      return false;
+    const int marker = c;
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+      continue; // no length follows
+    unsigned char len[2];
+    if (std::fread(len, 1, 2, f) != 2)
+      return false;
+    const int length = (len[0] << 8) | len[1];
+    if (length < 2)
+      return false;
+    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                              marker != 0xCC;
+    if (startOfFrame) {
+      unsigned char sof[5];
+      if (length < 7 || std::fread(sof, 1, 5, f) != 5)
+        return false;
+      height = (sof[1] << 8) | sof[2];
+      width = (sof[3] << 8) | sof[4];
+      return width > 0 && height > 0;
+    }
+    if (marker == 0xD9 || marker == 0xDA) // end of image or the scan itself before any frame
+      return false;
+    if (std::fseek(f, length - 2, SEEK_CUR) != 0)
+      return false;
+  }
+  return false;
+}
+
 } // namespace
+
+bool SdlImageDecoder::readSize(const std::string& fullPath, int& width, int& height)
+{
+  if (std::FILE* f = std::fopen(fullPath.c_str(), "rb")) {
+    bool ok = pngSize(f, width, height);
+    if (!ok) {
+      std::rewind(f);
+      ok = jpegSize(f, width, height);
+    }
+    std::fclose(f);
+    if (ok)
+      return true;
+  }
+  // Another format, or a header we do not understand: decoding tells the size (and logs what is wrong).
+  return ImageDecoder::readSize(fullPath, width, height);
+}
 
 SdlImageDecoder::SdlImageDecoder()
 {

@@ -14,6 +14,8 @@ public:
   bool decodeFile(const std::string& fullPath, ImageData& out) override;
   bool decodeMemory(const void* data, std::size_t size, ImageData& out) override;
   bool writePng(const std::string& fullPath, const ImageData& image) override;
+  /// PNG and JPG sizes come from the file's header; anything else is decoded.
+  bool readSize(const std::string& fullPath, int& width, int& height) override;
 };
 
 } // namespace eng::sdl

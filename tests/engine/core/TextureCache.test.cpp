@@ -190,3 +190,90 @@ TEST_F(TextureCacheTest, TrueTypeLabelsRenderOnceAndAgainOnlyWhenSomethingChange
   label->getContentSize();
   EXPECT_EQ(raster->last.outline, 0);
 }
+
+namespace {
+
+/// Knows sizes from the "header" alone and counts how often it was asked for them.
+class HeaderDecoder : public SizeDecoder {
+public:
+  std::atomic<int> sizeReads{0};
+  bool readSize(const std::string& path, int& width, int& height) override
+  {
+    ++sizeReads;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0)
+      return false;
+    width = static_cast<int>(size);
+    height = 2;
+    return true;
+  }
+};
+
+/// Measures without drawing; counts both.
+class MeasuringRasterizer : public CountingRasterizer {
+public:
+  int measures = 0;
+  bool measure(const TextStyle& style, const std::string& text, Size& out) override
+  {
+    ++measures;
+    out = {static_cast<float>(text.size()) * 10, style.size};
+    return true;
+  }
+};
+
+} // namespace
+
+TEST_F(TextureCacheTest, WithoutARenderDeviceOnlyPictureSizesAreRead)
+{
+  auto header = std::make_shared<HeaderDecoder>();
+  Backend b;
+  b.images = header;
+  Director::getInstance().setBackend(b);
+  auto& cache = TextureCache::getInstance();
+  auto a = cache.addImage("a.png");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->getPixelsWide(), 4);
+  EXPECT_EQ(a->getPixelsHigh(), 2);
+  EXPECT_EQ(a->getHandle(), 0u);
+  Texture* async = nullptr;
+  cache.addImageAsync("b.png", [&](Texture* t) { async = t; });
+  cache.waitForAsync();
+  ASSERT_TRUE(async);
+  EXPECT_EQ(async->getPixelsWide(), 8);
+  EXPECT_EQ(header->decodes, 0) << "no pixels were decoded";
+  EXPECT_EQ(header->sizeReads, 2);
+  enginetest::LogCapture log;
+  EXPECT_FALSE(cache.addImage("empty.png"));
+  EXPECT_TRUE(log.contains("cannot decode"));
+}
+
+TEST_F(TextureCacheTest, LabelsMeasureForLayoutAndRasteriseOnlyWhenDrawnAfterAChange)
+{
+  auto raster = std::make_shared<MeasuringRasterizer>();
+  Backend b = Director::getInstance().getBackend();
+  b.text = raster;
+  Director::getInstance().setBackend(b);
+  FileUtils::getInstance().setResourceRoot(BG_RESOURCES_DIR);
+  auto label = Label::createWithSystemFont("100", "Arial", 20);
+  // A counter ticking every frame without being drawn: measured for layout, never rasterised.
+  for (int score = 100; score < 160; ++score) {
+    label->setString(std::to_string(score));
+    EXPECT_EQ(label->getContentSize(), Size(30, 20));
+  }
+  EXPECT_EQ(raster->renders, 0);
+  EXPECT_EQ(raster->measures, 60);
+  Renderer renderer;
+  renderer.beginFrame(Viewport::showAll({1024, 768}, {1024, 768}));
+  label->visit(renderer, AffineTransform::identity(), 0);
+  label->visit(renderer, AffineTransform::identity(), 0);
+  EXPECT_EQ(raster->renders, 1) << "drawn twice, rasterised once";
+  label->setTextColor({10, 20, 30, 255});
+  EXPECT_EQ(raster->renders, 1);
+  label->visit(renderer, AffineTransform::identity(), 0);
+  EXPECT_EQ(raster->renders, 2) << "a new colour is a new picture";
+  EXPECT_EQ(raster->measures, 60) << "but not a new size";
+  renderer.endFrame();
+  ASSERT_TRUE(label->getTextTexture());
+  EXPECT_EQ(raster->renders, 2);
+}

@@ -142,3 +142,33 @@ TEST(SdlImageDecoder, DecodesOnSeveralThreadsAtOnce)
     w.join();
   EXPECT_EQ(good.load(), 80);
 }
+
+// Runs that never draw read only the size; it must be the size decoding gives, for every format we ship.
+TEST(SdlImageDecoder, ReadSizeMatchesTheDecodedSizeWithoutDecoding)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  ASSERT_TRUE(decoder.writePng(dir.file("p.png"), pattern()));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 21, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 10, 20, 30));
+  ASSERT_EQ(IMG_SaveJPG(s, dir.file("p.jpg").c_str(), 90), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+  {
+    std::ofstream(dir.file("text.png")) << "this is not a picture at all";
+  }
+  const std::string shipped = std::string(BG_RESOURCES_DIR) + "/images/maps/map11.jpg";
+  for (const std::string& path : {dir.file("p.png"), dir.file("p.jpg"), shipped}) {
+    eng::ImageData image;
+    ASSERT_TRUE(decoder.decodeFile(path, image)) << path;
+    int w = 0, h = 0;
+    ASSERT_TRUE(decoder.readSize(path, w, h)) << path;
+    EXPECT_EQ(w, image.width) << path;
+    EXPECT_EQ(h, image.height) << path;
+  }
+  LogCapture log;
+  int w = 0, h = 0;
+  EXPECT_FALSE(decoder.readSize(dir.file("text.png"), w, h));
+  EXPECT_FALSE(decoder.readSize(dir.file("missing.png"), w, h));
+  EXPECT_GE(log.count("text.png"), 1) << "a picture that is none is reported as when decoding";
+}
