@@ -5,6 +5,7 @@
 // [SECTION] the checker: set-up, XML files, languages, configuration and sounds, pictures and atlases,
 //           progress files, units, towers, skills and bonus items, levels, descriptions, references
 #include "app/ContentCheck.h"
+#include "app/ContentCheckTextFit.h"
 
 #include "app/Registration.h"
 #include "app/StartUp.h"
@@ -450,6 +451,7 @@ private:
     checkBonusItems();
     checkLevels();
     checkDescriptions();
+    for (const ContentProblem& p : checkTextFit(_files)) add(p.file, p.element, p.message);
     checkReferences();
     reportUnnamedAtlases();
     checkLoadingGroups();

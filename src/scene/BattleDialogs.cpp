@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/Convert.h"
+#include "foundation/Language.h"
 #include "framework/AudioEngine.h"
+#include "framework/LabelFit.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
@@ -74,7 +76,9 @@ bool BattleDialog::init()
   // The back key counts as one of the window's buttons: after it, nothing else is taken.
   _keys = eng::EventListenerKeyboard::create();
   _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
-    if (key == eng::KeyCode::Back && !_done)
+    // P closes the pause window as it opened it; on a result window it is not a way out.
+    const bool p = static_cast<int>(key) == 'p' || static_cast<int>(key) == 'P';
+    if (!_done && (key == eng::KeyCode::Back || (p && dynamic_cast<GamePauseLayer*>(this))))
       onBackKey();
   };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);
@@ -118,6 +122,7 @@ void BattleDialog::setTitle(const std::string& text)
 {
   auto title = hud::label(text, 44);
   title->setName("title");
+  fitToWidth(title.get(), 520);
   const eng::Size win = eng::Director::getInstance().getWinSize();
   title->setPosition({win.width / 2, win.height / 2 + 120});
   addChild(title, 3);
@@ -132,7 +137,10 @@ void BattleDialog::addButton(const std::string& name, const std::string& caption
   item->setCallbackName(callback);
   item->setSound(kSoundButton);
   auto text = hud::label(caption, 26);
+  text->setName("caption");
   text->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
+  // Longer words in other languages shrink to the button instead of spilling over its rim.
+  fitToWidth(text.get(), item->getContentSize().width - 16);
   item->addChild(text, 1);
   _buttons->addChild(item);
   const eng::Size win = eng::Director::getInstance().getWinSize();
@@ -230,10 +238,10 @@ bool GamePauseLayer::initPause(const std::string& description, bool inBattle)
   // Outside a battle there is no level to restart or leave, and the scene's own bar stays where it is.
   _withScoreLayer = inBattle;
   if (inBattle) {
-    setTitle("Pause");
-    addButton("resume", "Resume", "resume");
-    addButton("restart", "Restart", "restart");
-    addButton("quit", "Quit", "quit");
+    setTitle(Language::string("battle_pause_title"));
+    addButton("resume", Language::string("battle_resume"), "resume");
+    addButton("restart", Language::string("battle_restart"), "restart");
+    addButton("quit", Language::string("battle_quit"), "quit");
   } else {
     setTitle(translated("settings_title", "Settings"));
     addButton("resume", translated("settings_close", "Close"), "resume");
@@ -405,7 +413,7 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   _stars = stars;
   _withScoreLayer = true;
   setName(victory ? "victory" : "defeat");
-  setTitle(victory ? "Victory!" : "Defeat");
+  setTitle(Language::string(victory ? "battle_victory_title" : "battle_defeat_title"));
   const eng::Size win = eng::Director::getInstance().getWinSize();
   const std::string f = hud::folder();
   for (int i = 1; i <= 3; ++i) {
@@ -421,8 +429,8 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   auto coin = hud::sprite(f + "icon_gold.png");
   coin->setPosition({win.width / 2 - 50, win.height / 2 - 30});
   addChild(coin, 3);
-  addButton("restart", "Restart", "restart");
-  addButton("close", "Continue", "quit");
+  addButton("restart", Language::string("battle_restart"), "restart");
+  addButton("close", Language::string("battle_continue"), "quit");
   const std::string file = victory ? "ini/gamescene/victory.xml" : "ini/gamescene/defeat.xml";
   if (eng::FileUtils::getInstance().isFileExist(file)) {
     xmlLoader::DirectoryGuard guard(this);

@@ -13,6 +13,7 @@
 // [SECTION] End of the battle and restart
 #include "scene/GameGS.h"
 
+#include "battle/Bullet.h"
 #include "battle/Decoration.h"
 #include "battle/Hero.h"
 #include "battle/MachineUnit.h"
@@ -49,6 +50,9 @@
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/boxmenu/BoxMenu.h"
+#include "scene/hud/BattleFeedback.h"
+#include "scene/hud/BattleKeys.h"
+#include "scene/hud/WaveCall.h"
 #include "scene/tutorial/GiftsLayer.h"
 #include "scene/tutorial/TutorialManager.h"
 #include "scene/tutorial/UnitInfo.h"
@@ -549,6 +553,9 @@ Unit* GameGS::findObjectAt(const eng::Vec2& mapPoint) const
   for (const UnitPtr& u : _board.getUnits()) {
     if (u->getType() != UnitType::tower && u->getType() != UnitType::hero)
       continue;
+    // A shot in flight carries its tower's type; only the tower standing on its place opens a menu.
+    if (dynamic_cast<const Bullet*>(u.get()))
+      continue;
     const float d = u->getPosition().distance(mapPoint);
     if (d < bestDistance) {
       best = u.get();
@@ -849,7 +856,7 @@ int GameGS::waveBonus(int maxScore, float elapsed, float duration)
 }
 
 void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveInfo& wave, UnitLayer layer,
-                               const std::vector<std::string>&, float delay)
+                               const std::vector<std::string>& names, float delay)
 {
   if (points.empty())
     return;
@@ -860,6 +867,7 @@ void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveI
       [this](WaveIcon* i, float elapsed, float d) { startWave(i, elapsed, d); }, layer);
   icon->setName("waveicon");
   icon->setMapLayer(_objectsLayer.get());
+  waveicon::prepare(*icon, _menu.get(), names);
   _waveIcons.push_back(icon);
   _interface->addChild(icon, 100);
   if (_firstWaveIcon) {
@@ -1028,6 +1036,7 @@ void GameGS::onCreateUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onCreateUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onCreateUnit(*this, unit);
   if (unit->getType() == UnitType::tower)
     sendTutorialEvent(eventPrefix() + "_buildtower");
   if (unit->getType() == UnitType::creep)
@@ -1059,6 +1068,7 @@ void GameGS::onDeathUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onDeathUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onDeathUnit(*this, unit);
   if (unit->getType() == UnitType::creep && _board.getGameMode() == GameMode::survival) {
     const int score = GameBoard::getScoreForUnit(unit);
     auto node = xmlLoader::load_node("ini/gamescene/scorefly.xml", {{"score", std::to_string(score)}});
@@ -1125,6 +1135,26 @@ void GameGS::createEffect(Unit* attacker, Unit* target, const std::string& name)
   }
 }
 
+void GameGS::createExplosion(const eng::Vec2& point)
+{
+  battlefeedback::explosion(*this, point);
+}
+
+void GameGS::createCloud(const eng::Vec2& point)
+{
+  battlefeedback::cloud(*this, point);
+}
+
+void GameGS::createAddMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, amount, point);
+}
+
+void GameGS::createSubMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, -amount, point);
+}
+
 void GameGS::shake(float p)
 {
   const float d = 2 * p, t = 0.05f * p;
@@ -1146,6 +1176,8 @@ void GameGS::onKeyReleased(eng::KeyCode key)
   if (key == eng::KeyCode::Back && !_gameFinished &&
       eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
     menuPause(nullptr);
+  else if (eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+    battlekeys::handle(*this, key);
 }
 
 MenuCallback GameGS::get_callback_by_description(const std::string& name)

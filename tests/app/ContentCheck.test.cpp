@@ -180,3 +180,16 @@ TEST(ContentCheck, InProcessCallGivesTheBinarysResult)
   EXPECT_EQ(child.status, binary.status);
   EXPECT_EQ(child.lines, binary.lines);
 }
+
+TEST(ContentCheck, ATextThatCannotFitItsFrameInSomeLanguageIsReported)
+{
+  const std::string overlay = std::string(BG_FIXTURES_DIR) + "/content/textfit";
+  const CheckRun run = runBinary(BG_RESOURCES_DIR, {overlay});
+  EXPECT_EQ(run.status, 1) << run.text();
+  const std::string file = "ini/textfit.xml";
+  EXPECT_TRUE(anyLine(run, file, "\"Aufgeben\" in \"de\"")) << run.text();
+  EXPECT_FALSE(anyLine(run, file, "\"Quit\" in \"en\"")) << run.text();
+  EXPECT_TRUE(anyLine(run, file, "\"Continue\" in \"en\"")) << run.text();
+  EXPECT_TRUE(anyLine(run, file, "\"Weiter\" in \"de\"")) << run.text();
+  EXPECT_FALSE(anyLine(run, file, "label \"resume\"")) << run.text();
+}
