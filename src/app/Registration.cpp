@@ -8,8 +8,10 @@
 #include "campaign/laboratory/LaboratoryTowerItem.h"
 #include "campaign/map/HeroesSquadNode.h"
 #include "campaign/rewards/RouleteLayer.h"
+#include "campaign/MapLayer.h"
 #include "framework/Factory.h"
 #include "platform/Leaderboard.h"
+#include "scene/tutorial/TutorialManager.h"
 
 void registration()
 {
@@ -19,6 +21,8 @@ void registration()
   factory.book<LaboratoryTowerItem>("laboratorytoweritem");
   factory.book<HeroesSquadNode>("heroessquad");
   registerScreenOpeners();
+  // The map announces its events through a hook of its own; the hints answer them.
+  MapLayer::setTutorialDispatcher([](const std::string& event) { return TutorialManager::shared().dispatch(event); });
   factory.book<RouleteActivatorNode>("rouleteactivator");
   GameBoard::setLeaderboardHook([](int level, int score) { Leaderboard::submitScore(level, score); });
 }
