@@ -23,9 +23,8 @@ TEST(DemoRun, WithoutADisplayThePlayersProgressIsLeftAlone)
   EXPECT_NE(run.output.find("progress goes to " + (dir / "tmp").string()), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir / "data" / "brassguard" / "xmlfile_pugi.xml"));
   EXPECT_FALSE(fs::exists(dir / ".local"));
-  bool scratchStore = false;
-  for (const auto& entry : fs::recursive_directory_iterator(dir / "tmp"))
-    scratchStore = scratchStore || entry.path().filename() == "xmlfile_pugi.xml";
-  EXPECT_TRUE(scratchStore) << "the demo's result went to its scratch folder";
+  // The demo's result went to its scratch folder, which is gone once the demo ends.
+  EXPECT_NE(run.output.find("progress store: " + (dir / "tmp").string()), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the scratch folder is removed";
   fs::remove_all(dir);
 }
