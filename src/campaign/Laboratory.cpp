@@ -59,14 +59,7 @@ void setCallbackAt(eng::Node* root, const std::string& path, MenuCallback callba
 
 bool Laboratory::open(const std::string&)
 {
-  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-  if (!scene)
-    return false;
-  auto layer = Laboratory::create();
-  if (!layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
+  return SmartScene::pushOverRunning(create());
 }
 
 Laboratory::Research Laboratory::research(const std::string& name)

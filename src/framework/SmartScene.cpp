@@ -1,6 +1,8 @@
 // @file SmartScene: the pop-up stack over the main layer and the shadow that dims what is covered.
 #include "framework/SmartScene.h"
 
+#include "engine/core/Director.h"
+
 #include "engine/core/Actions.h"
 #include "engine/core/Sprite.h"
 #include "foundation/DesignResolution.h"
@@ -217,4 +219,18 @@ void SmartScene::placeShadowBelowTop()
     shadow_disappearance();
   else
     _shadow->setLocalZOrder(_stack.back()->getLocalZOrder() - 1);
+}
+
+SmartScene* SmartScene::running()
+{
+  return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+}
+
+bool SmartScene::pushOverRunning(const eng::IntrusivePtr<eng::Layer>& layer)
+{
+  SmartScene* scene = running();
+  if (!scene || !layer)
+    return false;
+  scene->pushLayer(layer, true);
+  return true;
 }

@@ -32,6 +32,12 @@ public:
   void shadow_appearance(int z, std::uint8_t opacity);
   void shadow_disappearance();
 
+  /// The running scene when it is a SmartScene, else null.
+  static SmartScene* running();
+  /// What most screen openers do: push `layer` as a modal window over the running scene; false when there
+  /// is no layer (it failed to build) or no SmartScene runs.
+  static bool pushOverRunning(const eng::IntrusivePtr<eng::Layer>& layer);
+
   static void setOpacityBackLayer(std::uint8_t opacity);
   static std::uint8_t getOpacityBackLayer();
 

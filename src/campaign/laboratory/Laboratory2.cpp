@@ -21,14 +21,7 @@
 
 bool Laboratory2::open(const std::string&)
 {
-  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-  if (!scene)
-    return false;
-  auto layer = create();
-  if (!layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<Laboratory2> Laboratory2::create()

@@ -58,15 +58,6 @@ private:
   std::vector<std::string> _names;
 };
 
-bool pushOverRunningScene(const eng::IntrusivePtr<eng::Layer>& layer)
-{
-  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-  if (!scene || !layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
-}
-
 void scaleIn(eng::Node* node, float delay, bool tada)
 {
   if (!node)
@@ -251,7 +242,7 @@ bool DailyRewardInstant::open(const std::string&)
 {
   if (isGiftedToday())
     return false;
-  return pushOverRunningScene(create());
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<DailyRewardInstant> DailyRewardInstant::create()
@@ -354,7 +345,7 @@ void DailyRewardInstant::cb_close(eng::Ref* sender)
 
 bool DailyRewardRoulette::open(const std::string&)
 {
-  return pushOverRunningScene(create());
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<DailyRewardRoulette> DailyRewardRoulette::create()

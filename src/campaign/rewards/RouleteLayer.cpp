@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kSpinTag = 0x5e17;
 
-SmartScene* runningSmartScene()
-{
-  return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-}
-
 /// A layer of its own (congratulation, "not enough") loaded with the roulette answering its buttons.
 eng::IntrusivePtr<LayerExt> loadOwnLayer(NodeExt* owner, const std::string& file, const macros::Map& values)
 {
@@ -56,14 +51,7 @@ void closeLayer(const eng::IntrusivePtr<LayerExt>& layer)
 
 bool RouleteLayer::open(const std::string&)
 {
-  SmartScene* scene = runningSmartScene();
-  if (!scene)
-    return false;
-  auto layer = create();
-  if (!layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<RouleteLayer> RouleteLayer::create()
@@ -305,7 +293,7 @@ void RouleteLayer::showCongratulationMessage()
   iconOf(*_sectors[static_cast<std::size_t>(_selected)].award, true, icon, values);
   values["path_to_award_icon"] = icon;
   _congratulation = loadOwnLayer(this, kCongratulation, values);
-  SmartScene* scene = getSmartScene() ? getSmartScene() : runningSmartScene();
+  SmartScene* scene = getSmartScene() ? getSmartScene() : SmartScene::running();
   if (!_congratulation || !scene) {
     // Without its window the award is still the player's.
     getAward();
@@ -347,7 +335,7 @@ void RouleteLayer::showNotEnoughtMessage()
   if (_notEnough && _notEnough->getParent())
     return;
   _notEnough = loadOwnLayer(this, kNotEnough, macros::none);
-  SmartScene* scene = getSmartScene() ? getSmartScene() : runningSmartScene();
+  SmartScene* scene = getSmartScene() ? getSmartScene() : SmartScene::running();
   if (!_notEnough || !scene)
     return;
   _notEnough->setName("noenought");
@@ -425,7 +413,7 @@ void RouleteActivatorNode::onEnter()
       return;
     _pending = false;
     auto layer = RouleteLayer::create();
-    if (SmartScene* scene = runningSmartScene(); scene && layer)
+    if (SmartScene* scene = SmartScene::running(); scene && layer)
       scene->pushLayer(layer, true);
   }));
 }

@@ -39,14 +39,7 @@ void openGoldShop()
 
 bool SlotMachineLayer::open(const std::string&)
 {
-  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-  if (!scene)
-    return false;
-  auto layer = create();
-  if (!layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<SlotMachineLayer> SlotMachineLayer::create()

@@ -47,14 +47,7 @@ int placeholderNumber(const std::string& name)
 
 bool SurvivalLayer::open(const std::string&)
 {
-  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-  if (!scene)
-    return false;
-  auto layer = create();
-  if (!layer)
-    return false;
-  scene->pushLayer(layer, true);
-  return true;
+  return SmartScene::pushOverRunning(create());
 }
 
 eng::IntrusivePtr<SurvivalLayer> SurvivalLayer::create()

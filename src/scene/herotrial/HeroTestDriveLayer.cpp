@@ -30,11 +30,6 @@ namespace {
 
 HeroTestDriver* g_driver = nullptr;
 
-SmartScene* runningSmartScene()
-{
-  return dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
-}
-
 bool heroOnBoard(const std::string& heroName)
 {
   GameGS* screen = GameGS::getInstance();
@@ -138,7 +133,7 @@ bool HeroTestDriveLayer::trialAllowed()
 
 bool HeroTestDriveLayer::canLaunch()
 {
-  return trialAllowed() && !HeroExp::shared().getHeroOnTestDrive().empty() && runningSmartScene();
+  return trialAllowed() && !HeroExp::shared().getHeroOnTestDrive().empty() && SmartScene::running();
 }
 
 bool HeroTestDriveLayer::didLaunched()
@@ -147,7 +142,7 @@ bool HeroTestDriveLayer::didLaunched()
     return false;
   HeroExp& exp = HeroExp::shared();
   const std::string hero = exp.getHeroOnTestDrive();
-  SmartScene* scene = runningSmartScene();
+  SmartScene* scene = SmartScene::running();
   auto window = create(hero, true);
   if (!window)
     return false;
@@ -170,7 +165,7 @@ bool HeroTestDriveLayer::open(const std::string& heroName)
     log_once("herotestsrive %s: the hero is already in the battle; no trial", heroName.c_str());
     return false;
   }
-  SmartScene* scene = runningSmartScene();
+  SmartScene* scene = SmartScene::running();
   if (!scene)
     return false;
   auto window = create(heroName, false);
