@@ -196,14 +196,16 @@ std::string BattleSession::reportJson(long frames) const
   return o.str();
 }
 
-bool BattleSession::writeReport(long frames)
+bool writeReportFile(const std::string& path, const std::string& text)
 {
-  if (_options.report.empty())
-    return true;
-  const std::string text = reportJson(frames);
-  std::FILE* out = std::fopen(_options.report.c_str(), "w");
+  std::FILE* out = std::fopen(path.c_str(), "w");
   if (!out)
     return false;
   const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   return std::fclose(out) == 0 && ok;
+}
+
+bool BattleSession::writeReport(long frames)
+{
+  return _options.report.empty() || writeReportFile(_options.report, reportJson(frames));
 }

@@ -12,6 +12,9 @@
 
 class GameGS;
 
+/// Writes a report's text to `path` ("/dev/stdout" works); false when it cannot be written whole.
+bool writeReportFile(const std::string& path, const std::string& text);
+
 class BattleSession {
 public:
   /// Environment variable naming a file that receives the screen's event log, one line per model call.

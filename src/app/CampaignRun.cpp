@@ -205,12 +205,5 @@ std::string CampaignRun::reportJson(long frames) const
 
 bool CampaignRun::writeReport(long frames) const
 {
-  if (_options.report.empty())
-    return true;
-  const std::string text = reportJson(frames);
-  std::FILE* out = std::fopen(_options.report.c_str(), "w");
-  if (!out)
-    return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return std::fclose(out) == 0 && ok;
+  return _options.report.empty() || writeReportFile(_options.report, reportJson(frames));
 }
