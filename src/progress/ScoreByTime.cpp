@@ -10,7 +10,9 @@
 #include "progress/XmlResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 std::int64_t listenerKey(const ScoreByTime* self)
@@ -50,6 +52,7 @@ void ScoreByTime::init()
   _listening = true;
   readFuelFile();
   _gameTime = strTo<int>(UserData::shared().get_string("gametime", "0"));
+  _gameTimeFraction = 0;
   checktime();
 }
 
@@ -147,7 +150,14 @@ void ScoreByTime::update(float dt)
     savetime();
   }
   _accumulator += dt;
-  _gameTime = static_cast<int>(static_cast<float>(_gameTime) + dt);
+  if (dt > 0) {
+    _gameTimeFraction += dt;
+    const double whole = std::floor(_gameTimeFraction);
+    _gameTimeFraction -= whole;
+    const double total = static_cast<double>(_gameTime) + whole;
+    _gameTime = total >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                         : static_cast<int>(total);
+  }
   if (_accumulator > 1.0f) {
     _accumulator -= 1.0f;
     counters.subMoney(Counter::fuelTimer, 1, true);
