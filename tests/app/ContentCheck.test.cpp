@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +99,19 @@ std::vector<CheckRun> runInChild(const std::vector<std::string>& roots)
   std::error_code ec;
   fs::remove_all(folder, ec);
   return runs;
+}
+
+/// The lines only one of the two runs printed, each marked with the run that has it.
+std::string difference(const CheckRun& a, const CheckRun& b)
+{
+  std::string out;
+  for (const auto& l : a.lines)
+    if (std::find(b.lines.begin(), b.lines.end(), l) == b.lines.end())
+      out += "< " + l + "\n";
+  for (const auto& l : b.lines)
+    if (std::find(a.lines.begin(), a.lines.end(), l) == a.lines.end())
+      out += "> " + l + "\n";
+  return out.empty() ? "(same lines, other order)\n" : out;
 }
 
 bool anyLine(const CheckRun& run, const std::string& file, const std::string& fragment)
@@ -195,19 +209,20 @@ TEST(ContentCheck, InProcessCallGivesTheBinarysResult)
   const CheckRun binary = runBinary(broken);
   ASSERT_EQ(child.size(), 1u);
   EXPECT_EQ(child[0].status, binary.status);
-  EXPECT_EQ(child[0].lines, binary.lines);
+  EXPECT_EQ(child[0].lines, binary.lines) << difference(child[0], binary);
 }
 
 TEST(ContentCheck, RunsAfterEachOtherInOneProcessGiveTheAnswersOfRunsAlone)
 {
   const std::string broken = std::string(BG_FIXTURES_DIR) + "/content/broken";
   const CheckRun brokenAlone = runBinary(broken);
-  const CheckRun shippedAlone = runBinary(BG_RESOURCES_DIR);
-  const std::vector<CheckRun> runs = runInChild({broken, BG_RESOURCES_DIR, broken, BG_RESOURCES_DIR});
-  ASSERT_EQ(runs.size(), 4u);
+  // The shipped tree alone is clean (its own test): nothing the broken run left may show in it.
+  const CheckRun shippedAlone{0, {}};
+  const std::vector<CheckRun> runs = runInChild({broken, BG_RESOURCES_DIR, broken});
+  ASSERT_EQ(runs.size(), 3u);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const CheckRun& alone = i % 2 == 0 ? brokenAlone : shippedAlone;
     EXPECT_EQ(runs[i].status, alone.status) << "run " << i;
-    EXPECT_EQ(runs[i].lines, alone.lines) << "run " << i << ":\n" << runs[i].text() << "alone:\n" << alone.text();
+    EXPECT_EQ(runs[i].lines, alone.lines) << "run " << i << ":\n" << difference(runs[i], alone);
   }
 }

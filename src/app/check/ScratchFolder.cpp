@@ -86,14 +86,23 @@ void onStopSignal(int signal)
   if (g_signalArmed.exchange(false))
     removeTree(g_signalPath);
   for (std::size_t i = 0; i < 3; ++i)
-    if (kSignals[i] == signal)
+    if (kSignals[i] == signal) {
+      // A previous handler that is this one again would loop: fall back to the default action.
+      if (g_previous[i].sa_handler == &onStopSignal)
+        g_previous[i].sa_handler = SIG_DFL;
       ::sigaction(signal, &g_previous[i], nullptr);
+    }
   ::raise(signal);
 }
 
-void armSignals(const std::string& path)
+// Only one folder at a time holds the signal slot (the checks' folder); another made meanwhile is
+// removed by its owner only. The handlers are installed once per holder and the previous ones restored
+// exactly once, so that a handler never ends up restoring itself.
+const void* g_signalOwner = nullptr;
+
+void armSignals(const void* owner, const std::string& path)
 {
-  if (path.size() >= sizeof g_signalPath)
+  if (g_signalOwner || path.size() >= sizeof g_signalPath)
     return;
   std::memcpy(g_signalPath, path.c_str(), path.size() + 1);
   struct sigaction action {};
@@ -102,15 +111,18 @@ void armSignals(const std::string& path)
   action.sa_flags = SA_RESETHAND;
   for (std::size_t i = 0; i < 3; ++i)
     ::sigaction(kSignals[i], &action, &g_previous[i]);
+  g_signalOwner = owner;
   g_signalArmed = true;
 }
 
-void disarmSignals()
+void disarmSignals(const void* owner)
 {
-  if (!g_signalArmed.exchange(false))
+  if (g_signalOwner != owner)
     return;
+  g_signalArmed = false;
   for (std::size_t i = 0; i < 3; ++i)
     ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  g_signalOwner = nullptr;
 }
 
 std::vector<std::string> pieces(const std::string& relative)
@@ -150,7 +162,7 @@ ScratchFolder::ScratchFolder()
     _path.clear();
     return;
   }
-  armSignals(_path);
+  armSignals(this, _path);
 }
 
 ScratchFolder::~ScratchFolder()
@@ -179,7 +191,7 @@ void ScratchFolder::remove()
 {
   if (_path.empty())
     return;
-  disarmSignals();
+  disarmSignals(this);
   if (_fd >= 0) {
     removeUnder(_fd, 0);
     ::close(_fd);
