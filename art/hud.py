@@ -49,6 +49,8 @@ ICONS = {
     "info": lambda c, r: '<text x="%g" y="%g" font-family="DejaVu Sans" font-weight="bold" font-size="%g" text-anchor="middle" fill="%s">i</text>' % (c, c + r * 0.5, r * 1.5, STEAM),
     "bonus_bomb": lambda c, r: g(rect(-12, -6, 24, 16, "#8b5a2b", 3) + rect(-8, -12, 6, 8, RED, 2, 1.5) + rect(2, -12, 6, 8, RED, 2, 1.5), c, c, r / 14, r / 14),
     "bonus_clock": lambda c, r: ell(c, c, r * 0.8, r * 0.8, BRASS) + ell(c, c, r * 0.6, r * 0.6, STEAM, 1.5) + line(c, c, c, c - r * 0.45) + line(c, c, c + r * 0.35, c + r * 0.1),
+    "box": lambda c, r: rect(c - r * 0.85, c - r * 0.35, r * 1.7, r * 1.1, "#8b5a2b", 3) + rect(c - r * 0.95, c - r * 0.7, r * 1.9, r * 0.45, COPPER, 2) + gear(c, c + r * 0.2, r * 0.32, BRASS, 8),
+    "alert": lambda c, r: '<text x="%g" y="%g" font-family="DejaVu Sans" font-weight="bold" font-size="%g" text-anchor="middle" fill="%s" stroke="%s" stroke-width="1.5">!</text>' % (c, c + r * 0.55, r * 1.6, "#ffd24a", OL),
     "bonus_magnet": lambda c, r: '<path d="M%g %g L%g %g A%g %g 0 0 0 %g %g L%g %g" fill="none" stroke="%s" stroke-width="%g"/>' % (c - r * 0.5, c - r * 0.7, c - r * 0.5, c, r * 0.5, r * 0.5, c + r * 0.5, c, c + r * 0.5, c - r * 0.7, RED, r * 0.35),
 }
 
@@ -170,6 +172,12 @@ def build():
     for anim in ("button_airstike_animation1", "button_airstike_animation2", "button_hero1_quake", "button_hero2_bots", "button_hero3_volley"):
         for i in range(7):
             flashes["%s_%04d.png" % (anim, i + 1)] = flash(i)
+    # the bonus-item box, the new-enemy icon and the hints' pointer
+    loose[F + "boxmenu/button_box.png"] = brass_button(88, "box")
+    loose[F + "boxmenu/button_box_open.png"] = brass_button(88, "box", rim=COPPER)
+    loose[F + "boxmenu/button_item_d.png"] = brass_button(72, None, "disabled")
+    loose[F + "tutorial/unitinfo_icon.png"] = brass_button(72, "alert", rim=RED)
+    loose[F + "tutorial/arrow.png"] = svg(64, 80, poly([(32, 78), (4, 44), (20, 44), (20, 2), (44, 2), (44, 44), (60, 44)], BRASS))
     loose["images/loading.png"] = svg(64, 64, gear(32, 32, 26, BRASS, 12))
     loose["images/maings/progbar1.png"] = svg(400, 28, rect(2, 2, 396, 24, SOOT, 10, 3))
     loose["images/maings/progbar2.png"] = svg(400, 28, rect(5, 5, 390, 18, BRASS, 8, 1.5))

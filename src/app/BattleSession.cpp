@@ -55,7 +55,7 @@ void preloadBattleAtlases()
 }
 } // namespace
 
-std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, std::string& error)
+std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, std::string& error, bool replace)
 {
   if (!options.battle) {
     error = "no battle level given";
@@ -95,7 +95,9 @@ std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, 
     }
   }
   auto& director = eng::Director::getInstance();
-  if (director.getRunningScene() || director.hasPendingScenes())
+  if (replace && director.getRunningScene())
+    director.replaceScene(scene);
+  else if (director.getRunningScene() || director.hasPendingScenes())
     director.pushScene(scene);
   else
     director.runWithScene(scene);
@@ -181,7 +183,7 @@ std::string BattleSession::reportJson(long frames) const
     << "  \"finished\": " << (_finished ? "true" : "false") << ",\n"
     << "  \"victory\": " << (victory ? "true" : "false") << ",\n"
     << "  \"stars\": " << (_finished ? _params.stars : 0) << ",\n"
-    << "  \"livesLeft\": " << _params.livesLeft << ",\n"
+    << "  \"livesLeft\": " << std::max(0, _params.livesLeft) << ",\n"
     << "  \"startLives\": " << _params.startLives << ",\n"
     << "  \"score\": " << _params.score << ",\n"
     << "  \"spentOnTowers\": " << _params.spentOnTowers << ",\n"

@@ -19,8 +19,10 @@ public:
 
   ~BattleSession();
   /// Builds the battle screen for level *options.battle in options.mode and runs it; null and a
-  /// one-line reason when it cannot.
-  static std::unique_ptr<BattleSession> start(const CommandLine& options, std::string& error);
+  /// one-line reason when it cannot. With `replace` it takes the running scene's place (the next battle
+  /// of a campaign run) instead of going over it.
+  static std::unique_ptr<BattleSession> start(const CommandLine& options, std::string& error,
+                                              bool replace = false);
   /// The battle itself ended.
   bool finished() const;
   /// Called by the frame loop after every frame: the automatic player's step and the wave taps.

@@ -48,10 +48,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv)
   auto* battleOpt = app.add_option("--battle", battle, "Start straight in the battle of level index N")
                         ->type_name("N")
                         ->check(CLI::NonNegativeNumber);
-  app.add_option("--mode", mode, "Battle mode")
-      ->type_name("normal|hard|survival")
-      ->check(CLI::IsMember({"normal", "hard", "survival"}))
-      ->needs(battleOpt);
+  auto* campaignOpt =
+      app.add_flag("--campaign", o.campaign, "Play the campaign's levels in order (with --autoplay)")
+          ->excludes(battleOpt);
+  auto* modeOpt = app.add_option("--mode", mode, "Battle mode")
+                      ->type_name("normal|hard|survival")
+                      ->check(CLI::IsMember({"normal", "hard", "survival"}));
   app.add_flag("--autoplay", o.autoplay, "The automatic player builds, upgrades and calls waves");
   app.add_flag("--call-waves", o.callWaves, "Tap each wave icon as soon as it is shown");
   app.add_flag("--endless-lives", o.endlessLives, "Lives never run out");
@@ -72,6 +74,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv)
       ->check(CLI::NonNegativeNumber)
       ->needs(shotOpt);
   app.add_flag("--check-content", o.checkContent, "Check every shipped description and exit");
+  app.add_option("--script", o.script, "Play timed input and expectations from a script")->type_name("FILE");
+  app.add_option("--record", o.record, "Write the input of this game as a script")->type_name("FILE");
+  app.add_option("--dump-scene", o.dumpScene, "Write the running scene's node tree as JSON at the end")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -97,6 +103,16 @@ ParseResult parseCommandLine(int argc, const char* const* argv)
   if (!window.empty() && !parseWindowSize(window, o.windowWidth, o.windowHeight)) {
     result.exitCode = 2;
     result.output = "brassguard: --window expects WxH, for example 1366x768 (got '" + window + "')";
+    return result;
+  }
+  if (modeOpt->count() > 0 && battleOpt->count() == 0 && campaignOpt->count() == 0) {
+    result.exitCode = 2;
+    result.output = "brassguard: --mode requires --battle or --campaign (see --help)";
+    return result;
+  }
+  if (o.campaign && !o.autoplay) {
+    result.exitCode = 2;
+    result.output = "brassguard: --campaign is played by the automatic player: add --autoplay";
     return result;
   }
   o.video = nullVideo ? VideoMode::Null : headless ? VideoMode::Headless : VideoMode::Window;

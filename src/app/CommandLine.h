@@ -17,7 +17,7 @@ struct CommandLine {
   int windowHeight = 768;
   bool fullscreen = false;
   std::optional<int> battle;          // level index to start in, skipping the menus
-  std::string mode = "normal";        // normal | hard | survival
+  std::string mode = "normal";        // normal | hard | survival (of --battle or --campaign)
   bool autoplay = false;
   bool callWaves = false;
   bool endlessLives = false;
@@ -30,6 +30,10 @@ struct CommandLine {
   std::string screenshot;             // PNG of a frame
   std::optional<double> screenshotAt; // game seconds; default: the last frame
   bool checkContent = false;
+  std::string script;                 // timed input and expectations played into the dispatcher
+  std::string record;                 // writes the player's input as a script
+  std::string dumpScene;              // the running scene's node tree as JSON at the end
+  bool campaign = false;              // the campaign's levels in order, researching between battles
   bool help = false;
   bool version = false;
 };

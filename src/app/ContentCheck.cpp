@@ -153,6 +153,13 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
+    {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+};
+/// The same for every description under a folder: the hints' roots take the hint layer's properties.
+const std::pair<const char*, std::vector<std::string>> kClassAttributesByFolder[] = {
+    {"ini/tutorial/",
+     {"autopos", "parent", "asblockinglayer", "closebytap", "counttapforclose", "nexttutorial", "shopgift",
+      "setlevelsscore", "selecthero", "resetheroskills", "herominlevel"}},
 };
 
 /// Descriptions the code applies to a screen or node of its own class, with the factory name of the
@@ -1578,6 +1585,10 @@ private:
               if (const auto it = kClassAttributes.find(file); it != kClassAttributes.end())
                 for (const std::string& attribute : it->second)
                   doc.document_element().remove_attribute(attribute.c_str());
+              for (const auto& [folder, attributes] : kClassAttributesByFolder)
+                if (startsWith(file, folder))
+                  for (const std::string& attribute : attributes)
+                    doc.document_element().remove_attribute(attribute.c_str());
               if (auto node = Factory::shared().build<eng::Node>(host)) {
                 xmlLoader::DirectoryGuard guard(dynamic_cast<NodeExt*>(node.get()));
                 xmlLoader::load(node.get(), doc.document_element());

@@ -50,10 +50,13 @@ bool AutoPlayer::playStep(GameBoard& board, const WaveButton& wave)
   return true;
 }
 
-std::string AutoPlayer::pickTowerName() const
+std::string AutoPlayer::pickTowerName(const GameBoard& board) const
 {
+  // Only what the level's build menu offers: the towers taken into battle, less the level's exclusions.
   std::vector<std::string> names;
-  mlTowersInfo::shared().fetch(names);
+  for (const std::string& n : mlTowersInfo::shared().fetch_playable_tower_names())
+    if (!board.getExcludedTowers().count(n))
+      names.push_back(n);
   if (names.empty())
     return {};
   // Drawing until a name differs from the last two would never end with two towers or fewer.
@@ -65,12 +68,12 @@ std::string AutoPlayer::pickTowerName() const
   return from[randomIndex(from.size())];
 }
 
-TowerPlace* AutoPlayer::pickPlace(GameBoard& board) const
+TowerPlace* AutoPlayer::pickPlace(GameBoard& board, bool open) const
 {
   BattleView* view = board.getView();
   std::vector<TowerPlace*> free;
   for (const auto& p : view->getTowerPlaces())
-    if (p->getActive())
+    if (p->getActive() == open)
       free.push_back(p.get());
   if (free.empty())
     return nullptr;
@@ -85,6 +88,14 @@ TowerPlace* AutoPlayer::pickPlace(GameBoard& board) const
   return best;
 }
 
+namespace {
+bool canUpgrade(const Unit& tower)
+{
+  const unsigned level = tower.getLevel();
+  return level < tower.getMaxLevel() && level < tower.getMaxLevelForLevel();
+}
+} // namespace
+
 void AutoPlayer::buildStep(GameBoard& board)
 {
   BattleView* view = board.getView();
@@ -97,31 +108,38 @@ void AutoPlayer::buildStep(GameBoard& board)
     anyFree = anyFree || p->getActive();
 
   if (!anyFree) {
+    // Towers that cannot rise (the laboratory has not researched the next level) leave the list for good.
+    const auto stuck = [](const UnitPtr& t) { return !t || !canUpgrade(*t); };
+    _builtTowers.erase(std::remove_if(_builtTowers.begin(), _builtTowers.end(), stuck), _builtTowers.end());
+    if (_builtTowers.empty()) {
+      _builtTowers = _upgradedTowers;
+      _upgradedTowers.clear();
+      _builtTowers.erase(std::remove_if(_builtTowers.begin(), _builtTowers.end(), stuck), _builtTowers.end());
+    }
     if (!_builtTowers.empty()) {
       const std::size_t i = randomIndex(_builtTowers.size());
       const UnitPtr tower = _builtTowers[i];
       if (towers.getCost(tower->getName(), static_cast<int>(tower->getLevel()) + 1) <=
           counters.getMoney(Counter::gears)) {
-        // A tower that answers no upgrade has none left: it is dropped, not remembered as upgraded.
         if (const UnitPtr next = board.upgradeTower(tower))
           _upgradedTowers.push_back(next);
         _builtTowers.erase(_builtTowers.begin() + static_cast<std::ptrdiff_t>(i));
       }
+      return;
     }
-    if (_builtTowers.empty()) {
-      _builtTowers = _upgradedTowers;
-      _upgradedTowers.clear();
-    }
+    // Nothing left to upgrade: gears go into opening a closed place, and the next steps build on it.
+    if (TowerPlace* closed = pickPlace(board, false); closed && towers.getDigCost() <= counters.getMoney(Counter::gears))
+      board.activateTowerPlace(closed);
     return;
   }
 
   if (_towerName.empty())
-    _towerName = pickTowerName();
+    _towerName = pickTowerName(board);
   if (_towerName.empty())
     return;
   if (towers.getCost(_towerName, 1) > counters.getMoney(Counter::gears))
     return;
-  TowerPlace* place = pickPlace(board);
+  TowerPlace* place = pickPlace(board, true);
   if (!place)
     return;
   view->setSelectedTowerPlaces(place);

@@ -29,7 +29,8 @@ public:
   /// One play step on a running battle: the before-the-first-wave boosts, the wave button, one build step.
   /// Answers false once the battle is finished (the caller then runs the victory check a second later).
   bool playStep(GameBoard& board, const WaveButton& wave);
-  /// Builds one tower or upgrades one, as the gears allow.
+  /// Builds one tower at an open place, else upgrades one, else digs a closed place open, as the gears
+  /// allow. Only the towers the level's build menu offers are built.
   void buildStep(GameBoard& board);
   /// After a battle: the next level when it was won; the remembered towers are forgotten.
   void victoryCheck();
@@ -44,8 +45,9 @@ public:
   const std::string& getLastTower() const { return _lastTower; }
 
 private:
-  std::string pickTowerName() const;
-  TowerPlace* pickPlace(GameBoard& board) const;
+  std::string pickTowerName(const GameBoard& board) const;
+  /// The open (or closed, to dig) place nearest a base point.
+  TowerPlace* pickPlace(GameBoard& board, bool open) const;
 
   int _levelIndex = 0;
   bool _fromCurrentLevel = false;

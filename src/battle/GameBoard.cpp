@@ -201,10 +201,13 @@ void GameBoard::loadLevelParams(const pugi::xml_node& element)
   _star2 = element.attribute("star2").as_int(0);
   _star3 = element.attribute("star3").as_int(0);
   const std::string exclude = element.attribute("exclude").as_string();
+  _excludedTowers.clear();
   if (!exclude.empty())
-    for (const std::string& name : split(exclude, ','))
+    for (const std::string& name : split(exclude, ',')) {
+      _excludedTowers.insert(name);
       if (_view)
         _view->excludeTower(name);
+    }
   ScoreCounter::shared().setMoney(Counter::gears, startScore, false);
   ScoreCounter::shared().setMoney(Counter::lives, healths, false);
   _finishParams.startLives = healths;

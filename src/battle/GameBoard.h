@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
   int getCurrentLevelIndex() const { return _levelIndex; }
   GameMode getGameMode() const { return _gameMode; }
   int getStar(int n) const { return n == 1 ? _star1 : n == 2 ? _star2 : _star3; }
+  /// Towers the level's build menu leaves out ("exclude" of the level's mode).
+  const std::set<std::string>& getExcludedTowers() const { return _excludedTowers; }
 
   // --- routes -------------------------------------------------------------------------------------
   /// The polyline for a new creep; empty when no route serves the layer.
@@ -184,6 +187,7 @@ private:
   std::vector<TripleRoute> _routes;
   std::map<std::string, EventsList> _events;
   int _star1 = 0, _star2 = 0, _star3 = 0;
+  std::set<std::string> _excludedTowers;
 
   UnitList _units;
   // Insertion order, so that deaths play out in a reproducible order.

@@ -309,6 +309,7 @@ bool setMenuItemProperty(eng::MenuItem* item, int property, const std::string& v
 {
   switch (property) {
   case kMenuCallBack: {
+    item->setCallbackName(value);
     MenuCallback callback = resolveCallback(value);
     if (auto* ml = dynamic_cast<mlMenuItem*>(item)) {
       ml->setCallback(callback);

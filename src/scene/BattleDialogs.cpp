@@ -117,6 +117,7 @@ void BattleDialog::addButton(const std::string& name, const std::string& caption
   auto item =
       mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(callback));
   item->setName(name);
+  item->setCallbackName(callback);
   item->setSound(kSoundButton);
   auto text = hud::label(caption, 26);
   text->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});

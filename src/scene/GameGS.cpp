@@ -47,6 +47,10 @@
 #include "scene/ShootsEffects.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
+#include "scene/boxmenu/BoxMenu.h"
+#include "scene/tutorial/GiftsLayer.h"
+#include "scene/tutorial/TutorialManager.h"
+#include "scene/tutorial/UnitInfo.h"
 
 #include <pugixml.hpp>
 
@@ -200,6 +204,8 @@ bool GameGS::init()
     m->setVisible(false);
   }
 
+  createBoxMenu();
+
   if (Config::shared().get<bool>("useRateSpeedButton", false)) {
     _rateNormalButton =
         mlMenuItem::create(f + "speed_button_x1.png", [this](eng::Ref* s) { menuFastModeEnabled(s, false); });
@@ -236,8 +242,8 @@ std::string GameGS::eventPrefix() const
 
 void GameGS::sendTutorialEvent(const std::string& name)
 {
-  // The tutorial manager is not built yet: events are only recorded.
   logEvent("tutorial " + name);
+  TutorialManager::shared().dispatch(name);
 }
 
 TowerPlace* GameGS::getSelectedTowerPlaces()
@@ -528,10 +534,11 @@ void GameGS::onClickByTowerPlace(TowerPlace* place)
   AudioEngine::shared().playEffect(kSoundGameTowerPlaceSelect);
   sendTutorialEvent(eventPrefix() + "_selectplace");
   _selectedPlace = place;
-  if (place->getActive())
-    _menuCreateTower->setPlace(place);
-  else
+  // The tap that drops a bonus item on the map does not open the build menu as well.
+  if (!place->getActive())
     _menuDig->setPlace(place);
+  else if (!_boxMenu || !_boxMenu->isItemSelected())
+    _menuCreateTower->setPlace(place);
 }
 
 Unit* GameGS::findObjectAt(const eng::Vec2& mapPoint) const
@@ -883,6 +890,8 @@ void GameGS::onFlyOverFinished()
     return;
   requestTouchMode(TouchMode::Normal);
   _menu->setEnabled(true);
+  if (_boxMenu)
+    _boxMenu->setEnabled(true);
   _desantButton->run();
   _airstrikeButton->run();
   for (auto& [hero, buttons] : _heroSkillButtons)
@@ -934,6 +943,11 @@ void GameGS::onStartWave(const WaveInfo& wave)
   logEvent("onStartWave " + std::to_string(wave.index));
   _waveFinishedLogged = false;
   sendTutorialEvent(eventPrefix() + "_startwave" + std::to_string(wave.index));
+  // The note leaves the battle running (it goes by itself): the first wave is no moment to stop play.
+  if (wave.index == 0)
+    if (auto gifts = GiftsLayer::create())
+      if (auto* scene = dynamic_cast<SmartScene*>(getParent()))
+        scene->pushLayer(gifts, false);
   // A level whose waves made no icon never flies the camera over: open the battle for the player here.
   if (_firstWaveIcon) {
     _firstWaveIcon = false;
@@ -1015,6 +1029,28 @@ void GameGS::onCreateUnit(Unit* unit)
   logEvent("onCreateUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
   if (unit->getType() == UnitType::tower)
     sendTutorialEvent(eventPrefix() + "_buildtower");
+  if (unit->getType() == UnitType::creep)
+    showUnitInfo(unit->getName());
+}
+
+void GameGS::showUnitInfo(const std::string& creep)
+{
+  auto& store = UserData::shared();
+  const std::string flag = "showunitinfo_" + creep;
+  if (strTo<bool>(store.get_string(flag, "no")))
+    return;
+  auto icon = UnitInfo::create(creep);
+  // Not built: not shown and not marked, so it is tried again next time.
+  if (!icon)
+    return;
+  store.write_string(flag, boolToStr(true));
+  store.save();
+  int shown = 0;
+  for (const auto& child : _interface->getChildren())
+    shown += child->getName() == "unitinfo";
+  icon->setPosition(icon->getPosition() + eng::Vec2{0, -90.f * static_cast<float>(shown)});
+  icon->setName("unitinfo");
+  _interface->addChild(icon, 102);
 }
 
 void GameGS::onDeathUnit(Unit* unit)
@@ -1153,6 +1189,7 @@ void GameGS::menuPause(eng::Ref*)
 void GameGS::menuShop(eng::Ref*, bool fromButton)
 {
   AudioEngine::shared().pauseAllEffects();
+  sendTutorialEvent("level_openshop");
   if (!ScreenOpeners::shared().open("shop", fromButton ? "battle" : "battle2")) {
     AudioEngine::shared().resumeAllEffects();
     eng::log("shop: not available");
@@ -1204,6 +1241,23 @@ void GameGS::onClickBoxMenu()
   hideMenus();
 }
 
+void GameGS::createBoxMenu()
+{
+  _boxMenu = BoxMenu::create("ini/gamescene/boxmenu.xml");
+  if (!_boxMenu)
+    return;
+  _boxMenu->setEnabled(false);
+  _boxMenu->setOnClick([this] { onClickBoxMenu(); });
+  _boxMenu->setPlacer([this](const eng::Vec2& screenPoint, const std::string& name) {
+    if (!_enabled || _gameFinished)
+      return false;
+    const bool placed = _board.createBonusItem(toMap(screenPoint), name) != nullptr;
+    logEvent("bonusItem " + name + " at " + pointText(toMap(screenPoint)) + (placed ? "" : " refused"));
+    return placed;
+  });
+  addChild(_boxMenu, 10);
+}
+
 // [SECTION] End of the battle and restart ------------------------------------------------------------
 
 void GameGS::onFinishGame(FinishLevelParams* params)
@@ -1218,6 +1272,10 @@ void GameGS::onFinishGame(FinishLevelParams* params)
   removeIconsForWave();
   requestTouchMode(TouchMode::Disabled);
   _menu->setEnabled(false);
+  if (_boxMenu) {
+    _boxMenu->close();
+    _boxMenu->setEnabled(false);
+  }
   AudioEngine::shared().playEffect(victory ? kSoundGameFinishSuccess : kSoundGameFinishFailed);
   UserData::shared().write("lastgameresult", std::string(victory ? "2" : "1"));
   if (victory)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class BoxMenu;
 class Hero;
 class HeroIcon;
 class MenuCreateTower;
@@ -108,6 +109,9 @@ public:
   void startWave(WaveIcon* icon, float elapsed, float duration);
   void removeIconsForWave();
   void onClickBoxMenu();
+  void createBoxMenu();
+  /// The new-enemy icon, the first time this player meets the creep kind.
+  void showUnitInfo(const std::string& creep);
   /// The result window (normally 1 s after the end).
   void openStatisticWindow(FinishLevelParams* params);
 
@@ -141,6 +145,7 @@ public:
   MenuCreateTower* getMenuCreateTower() const { return _menuCreateTower.get(); }
   MenuTower* getMenuTower() const { return _menuTower.get(); }
   MenuDig* getMenuDig() const { return _menuDig.get(); }
+  BoxMenu* getBoxMenu() const { return _boxMenu.get(); }
   MenuItemCooldown* getDesantButton() const { return _desantButton.get(); }
   MenuItemCooldown* getAirstrikeButton() const { return _airstrikeButton.get(); }
   Hero* getCurrentHero() const { return _currentHero; }
@@ -192,6 +197,7 @@ private:
   eng::IntrusivePtr<MenuCreateTower> _menuCreateTower;
   eng::IntrusivePtr<MenuTower> _menuTower;
   eng::IntrusivePtr<MenuDig> _menuDig;
+  eng::IntrusivePtr<BoxMenu> _boxMenu;
   eng::IntrusivePtr<ScoresNode> _scoresNode;
   std::vector<eng::IntrusivePtr<WaveIcon>> _waveIcons;
   bool _firstWaveIcon = true;

@@ -56,6 +56,8 @@ TEST(CommandLine, RefusalsAreOneLineWithStatusTwo)
       {"--no-such-flag"},      {"--window", "big"},        {"--mode", "hard"}, // --mode needs --battle
       {"--battle", "x"},       {"--battle", "1", "--mode", "easy"},           {"--speed", "0"},
       {"--screenshot-at", "1"}, {"--fixed-dt", "-1"},
+      {"--campaign"}, // the automatic player plays it
+      {"--campaign", "--autoplay", "--battle", "1"},
   };
   for (const auto& args : bad) {
     std::vector<const char*> argv{"brassguard"};

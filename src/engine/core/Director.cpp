@@ -332,15 +332,21 @@ void Director::pumpInput()
       else
         startAnimation();
       break;
-    case K::ToggleFullscreen:
-      window->setFullscreen(!window->isFullscreen());
-      if (onFullscreen_)
-        onFullscreen_(window->isFullscreen());
-      break;
+    case K::ToggleFullscreen: toggleFullscreen(); break;
     case K::WindowResized:
     case K::TextInput: break;
     }
   }
+}
+
+void Director::toggleFullscreen()
+{
+  WindowDevice* window = backend_.window.get();
+  if (!window)
+    return;
+  window->setFullscreen(!window->isFullscreen());
+  if (onFullscreen_)
+    onFullscreen_(window->isFullscreen());
 }
 
 void Director::end()

@@ -125,6 +125,8 @@ public:
   /// Called when the window asks to quit (default: end()).
   void setOnQuit(std::function<void()> callback) { onQuit_ = std::move(callback); }
   void setClearColor(Color4B colour) { clearColor_ = colour; }
+  /// What F11 does: switches the window between full screen and windowed (nothing without a window).
+  void toggleFullscreen();
   /// Runs after the frame is drawn and before it is presented: a window's pixels can only be read then.
   void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
 

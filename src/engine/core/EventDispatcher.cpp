@@ -217,6 +217,14 @@ bool active(const EventListener& l)
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location)
 {
+  if (observer_) {
+    Dispatched d;
+    d.kind = Dispatched::Kind::Touch;
+    d.phase = phase;
+    d.touchId = touchId;
+    d.location = location;
+    observer_(d);
+  }
   IntrusivePtr<Touch> touch;
   if (phase == TouchPhase::Began) {
     if (touches_.count(touchId)) // a began without an end: close the old one first
@@ -303,6 +311,13 @@ void EventDispatcher::dispatchTouchEvent(TouchPhase phase, Touch* touch)
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed)
 {
+  if (observer_) {
+    Dispatched d;
+    d.kind = Dispatched::Kind::Key;
+    d.key = key;
+    d.pressed = pressed;
+    observer_(d);
+  }
   Event event(Event::Type::Keyboard);
   for (const auto& base : sortedListeners(EventListener::Type::Keyboard)) {
     auto* l = static_cast<EventListenerKeyboard*>(base.get());
@@ -326,6 +341,13 @@ void EventDispatcher::dispatchMouseMove(Vec2 location)
 
 void EventDispatcher::dispatchMouseScroll(Vec2 location, float scrollX, float scrollY)
 {
+  if (observer_) {
+    Dispatched d;
+    d.kind = Dispatched::Kind::Scroll;
+    d.location = location;
+    d.scroll = {scrollX, scrollY};
+    observer_(d);
+  }
   EventMouse event(EventMouse::MouseType::Scroll, location, {scrollX, scrollY});
   dispatchMouseEvent(event);
 }

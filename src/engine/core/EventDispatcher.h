@@ -177,6 +177,18 @@ public:
   void dispatchMouseScroll(Vec2 location, float scrollX, float scrollY);
   /// Cancels every touch in progress (scene changes, going to the background).
   void cancelAllTouches();
+  /// What was dispatched, in design coordinates: the observer hears every touch, key and wheel turn before
+  /// the listeners do, whoever sent it (a window, a script), so that a game can be recorded for replay.
+  struct Dispatched {
+    enum class Kind : std::uint8_t { Touch, Key, Scroll } kind = Kind::Touch;
+    TouchPhase phase = TouchPhase::Began;
+    int touchId = 0;
+    Vec2 location;
+    KeyCode key = KeyCode::Unknown;
+    bool pressed = false;
+    Vec2 scroll;
+  };
+  void setObserver(std::function<void(const Dispatched&)> observer) { observer_ = std::move(observer); }
   /// The root whose draw order ranks node-bound listeners (the Director sets its running scene).
   void setSceneRootProvider(std::function<Node*()> provider) { rootProvider_ = std::move(provider); }
 
@@ -189,6 +201,7 @@ private:
   std::vector<IntrusivePtr<EventListener>> listeners_;
   std::map<int, IntrusivePtr<Touch>> touches_;
   std::function<Node*()> rootProvider_;
+  std::function<void(const Dispatched&)> observer_;
   std::uint64_t arrival_ = 0;
 };
 

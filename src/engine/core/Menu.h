@@ -19,6 +19,9 @@ public:
 
   void setCallback(Callback callback) { callback_ = std::move(callback); }
   const Callback& getCallback() const { return callback_; }
+  /// The name a description gave the callback ("pushGame", "shop", ...): scripts and dumps find items by it.
+  void setCallbackName(const std::string& name) { callbackName_ = name; }
+  const std::string& getCallbackName() const { return callbackName_; }
   /// Runs the callback when enabled (the item is kept alive during the call).
   virtual void activate();
   virtual void selected();
@@ -31,6 +34,7 @@ public:
 
 protected:
   Callback callback_;
+  std::string callbackName_;
   bool enabled_ = true;
   bool selected_ = false;
 };

@@ -183,7 +183,11 @@ void TextureCache::processAsyncCompletions()
 {
   std::vector<std::shared_ptr<Impl::Request>> ready;
   {
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
+    if (deliverInStepOrder_)
+      impl_->finished.wait(lock, [&] {
+        return std::all_of(impl_->requests.begin(), impl_->requests.end(), [](const auto& r) { return r->done; });
+      });
     // In request order: a later small picture never overtakes an earlier one (loading screens and replays
     // see the same order every run).
     auto& all = impl_->requests;

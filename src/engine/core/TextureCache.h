@@ -37,6 +37,11 @@ public:
   std::size_t pendingAsyncCount() const;
   /// Blocks until every queued decode has finished and completes them (loading screens in tests).
   void waitForAsync();
+  /// Fixed-step runs: each processAsyncCompletions first waits for every decode requested before it, so
+  /// that a request made on step k completes on step k + 1 however long the worker takes, and a scripted
+  /// or replayed run sees the same frames every time. Off by default (a window must never wait).
+  void setDeliverInStepOrder(bool on) { deliverInStepOrder_ = on; }
+  bool isDeliverInStepOrder() const { return deliverInStepOrder_; }
 
   IntrusivePtr<Texture> getTextureForKey(const std::string& keyOrFileName) const;
   void removeTexture(Texture* texture);
@@ -50,6 +55,7 @@ private:
   TextureCache();
   struct Impl;
   Impl* impl_;
+  bool deliverInStepOrder_ = false;
 };
 
 } // namespace eng
