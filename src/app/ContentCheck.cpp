@@ -13,8 +13,8 @@
 #include "battle/BattleView.h"
 #include "battle/Bullet.h"
 #include "battle/Decoration.h"
-#include "battle/GameData.h"
 #include "battle/GameBoard.h"
+#include "battle/GameData.h"
 #include "battle/Hero.h"
 #include "battle/SkillParams.h"
 #include "battle/TowerPlace.h"
@@ -1374,7 +1374,11 @@ private:
       for (const pugi::xml_node item : bonus.document_element().first_child().children())
         if (item.type() == pugi::node_element && mlUnitInfo::shared().isUnitExist(item.name()))
           units.emplace_back(item.name(), true);
-    for (const auto& [name, isBonus] : units) {
+    for (const auto& unit : units) {
+      // Plain names: a lambda below captures them (structured bindings cannot be captured in C++20 by
+      // every compiler).
+      const std::string& name = unit.first;
+      const bool isBonus = unit.second;
       const std::string file = std::string(kUnitsFolder) + "/" + name + ".xml";
       const UnitLayer layer = mlUnitInfo::shared().info(name).layer;
       bool placed = false, roadFound = false;

@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, pugi::xml_document>> readChain(const std::str
         macros::parse(chain.back().second.document_element().attribute("template").as_string());
     if (templ.empty())
       break;
-    const bool repeats = std::any_of(chain.begin(), chain.end(), [&](const auto& f) { return f.first == templ; });
+    const bool repeats =
+        std::any_of(chain.begin(), chain.end(), [&](const auto& f) { return f.first == templ; });
     if (repeats) {
       log_once("%s: template: expected no cycle, \"%s\" repeats in the chain; the chain stops there",
                file.c_str(), templ.c_str());

@@ -241,8 +241,8 @@ void ScrollMenu::stopSnap()
 {
   if (!_snapProbe)
     return;
-  const bool running = _snapProbe->getActionByTag(kSnapActionTag) != nullptr &&
-                       _snapProbe->getParent() == _container.get();
+  const bool running =
+      _snapProbe->getActionByTag(kSnapActionTag) != nullptr && _snapProbe->getParent() == _container.get();
   if (running) {
     // The offset already holds the snap's end: take back the part of the move not yet made.
     _scrollOffset += _snapProbe->getPosition() - _snapProbeEnd;

@@ -155,8 +155,8 @@ void ScoreByTime::update(float dt)
     const double whole = std::floor(_gameTimeFraction);
     _gameTimeFraction -= whole;
     const double total = static_cast<double>(_gameTime) + whole;
-    _gameTime = total >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                         : static_cast<int>(total);
+    _gameTime =
+        total >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(total);
   }
   if (_accumulator > 1.0f) {
     _accumulator -= 1.0f;

@@ -201,8 +201,7 @@ TEST_F(UnitsBoard, SoldierThatDiesLetsTheCreepsItHeldWalkOn)
   board.update(1.f / 60);
   EXPECT_FALSE(board.hasUnit(soldier.get()));
   EXPECT_TRUE(soldier->getHeld().empty());
-  EXPECT_TRUE(creep->isState(MachineUnit::state_move))
-      << "the fallen soldier's creep walks on";
+  EXPECT_TRUE(creep->isState(MachineUnit::state_move)) << "the fallen soldier's creep walks on";
   EXPECT_TRUE(creep->getTargets().empty());
 }
 
