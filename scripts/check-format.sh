@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the formatting of the C++ files a branch changed (not the whole tree: a mass reformat would touch
-# every file). Usage: scripts/check-format.sh [BASE]; BASE defaults to the merge base with main, else the
-# previous commit. Exit status 1 when a changed file is not formatted as .clang-format says.
+# Checks the formatting of the lines a branch changed in C++ files (not the whole tree, not whole files: a
+# mass reformat would touch every file). Usage: scripts/check-format.sh [BASE]; BASE defaults to the merge
+# base with main, else the previous commit. Exit status 1 when a changed line is not formatted as
+# .clang-format says; the needed change is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-}
@@ -12,10 +13,11 @@ if [ -z "$base" ]; then
   echo "check-format: no base commit; nothing to compare" >&2
   exit 0
 fi
-mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.h' '*.cpp')
-if [ "${#files[@]}" -eq 0 ]; then
-  echo "check-format: no changed C++ files since $base"
-  exit 0
+# Committed and uncommitted changes alike, against the base.
+patch=$(git diff -U0 --no-color "$base" -- '*.h' '*.cpp' | clang-format-diff -p1 -style=file || true)
+if [ -n "$patch" ]; then
+  printf '%s\n' "$patch"
+  echo "check-format: changed lines since $base are not formatted (apply the patch above)" >&2
+  exit 1
 fi
-clang-format --dry-run -Werror "${files[@]}"
-echo "check-format: ${#files[@]} changed files are formatted"
+echo "check-format: the lines changed since $base are formatted"

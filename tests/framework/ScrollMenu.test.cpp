@@ -3,6 +3,7 @@
 
 #include "WidgetsTestSupport.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/NodeLookup.h"
 #include "framework/ScrollTouchInfo.h"
 #include "framework/xmlLoader.h"
 
@@ -236,6 +237,10 @@ TEST_F(ScrollMenuTest, LookupsThroughAPlainNodeReachTheClippedItems)
   ASSERT_EQ(plain->getChildren().size(), 3u);
   EXPECT_EQ(plain->getChildren().front().get(), menu->getItem(0));
   EXPECT_EQ(getNodeByPath(root.get(), "menu/item2"), menu->getItem(2));
+  // A walk of what is drawn sees each clipped item once, under the container, and the unclipped child.
+  const std::vector<eng::Node*> drawn = lookup::children(menu.get());
+  EXPECT_EQ(drawn, (std::vector<eng::Node*>{free.get(), menu->getContainer()}));
+  EXPECT_EQ(lookup::nodeByPath(root.get(), "menu/item1"), menu->getItem(1));
 }
 
 TEST_F(ScrollMenuTest, CancelledTouchReleasesWithoutSnapping)
