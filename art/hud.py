@@ -40,6 +40,8 @@ ICONS = {
     "hero3_volley": lambda c, r: "".join(g(poly([(-8, 0), (4, -3), (8, 0), (4, 3)], FROST, 1.5), c, c + (i - 1) * r * 0.45, r / 12, r / 12, -20) for i in range(3)),
     "x": lambda c, r: line(c - r * 0.6, c - r * 0.6, c + r * 0.6, c + r * 0.6, STEAM, 5) + line(c - r * 0.6, c + r * 0.6, c + r * 0.6, c - r * 0.6, STEAM, 5),
     "lock": lambda c, r: '<path d="M%g %g A%g %g 0 0 1 %g %g" fill="none" stroke="%s" stroke-width="4"/>' % (c - r * 0.4, c - r * 0.1, r * 0.4, r * 0.5, c + r * 0.4, c - r * 0.1, "#9aa0a8") + rect(c - r * 0.6, c - r * 0.1, r * 1.2, r * 0.9, BRASS, 2) + dot(c, c + r * 0.3, r * 0.12, SOOT),
+    "wave_ground": lambda c, r: ICONS["waves"](c - r * 0.15, r * 0.8) + poly([(c + r * 0.35, c - r * 0.7), (c + r * 1.05, c), (c + r * 0.35, c + r * 0.7), (c + r * 0.55, c)], STEAM, 1.5),
+    "wave_sky": lambda c, r: ell(c - r * 0.1, c - r * 0.35, r * 0.75, r * 0.32, IRON, 1.5) + rect(c - r * 0.3, c - r * 0.08, r * 0.4, r * 0.22, COPPER, 1, 1) + poly([(c + r * 0.35, c + r * 0.2), (c + r * 1.05, c + r * 0.75), (c + r * 0.35, c + r * 1.3), (c + r * 0.55, c + r * 0.75)], STEAM, 1.5),
     "star": lambda c, r: star(c, c, r),
     "star_off": lambda c, r: star(c, c, r, "#55585f"),
     "sell": lambda c, r: gear(c, c, r * 0.6, BRASS, 10) + line(c - r * 0.9, c + r * 0.9, c + r * 0.9, c - r * 0.9, RED, 3),
@@ -136,8 +138,13 @@ def build():
                        ("icon_star.png", "star"), ("icon_star_off.png", "star_off")):
         hud(name, icon_pic(48, icon))
     hud("icon_wave_inf.png", svg(48, 48, ICONS["waves"](24, 20) + '<text x="34" y="44" font-family="DejaVu Sans" font-weight="bold" font-size="18" text-anchor="middle" fill="%s" stroke="%s" stroke-width="1">∞</text>' % (STEAM, OL)))
-    for i, rot in enumerate((0, 90, 180, 270)):
-        hud("wave_direction%d.png" % i, svg(48, 48, g(poly([(-14, -8), (6, -8), (6, -16), (20, 0), (6, 16), (6, 8), (-14, 8)], BRASS), 24, 24, 1, 1, rot)))
+    # The wave call: a brass button with the wave pennant and a "go" chevron (a sky wave adds an airship),
+    # the arrow that points at the entry, and the ring that fills with the countdown.
+    hud("wave_direction0.png", brass_button(64, "wave_sky", rim=COPPER))
+    hud("wave_direction1.png", brass_button(64, "wave_ground", rim=RED))
+    hud("wave_direction2.png", svg(48, 48, poly([(8, 14), (30, 14), (30, 6), (46, 24), (30, 42), (30, 34), (8, 34)], BRASS)))
+    hud("wave_direction3.png", svg(80, 80, '<circle cx="40" cy="40" r="36" fill="none" stroke="%s" stroke-width="7"/>'
+                                   '<circle cx="40" cy="40" r="36" fill="none" stroke="#e8f5c8" stroke-width="2" opacity="0.7"/>' % MOSS))
     hud("hero_progressbar1.png", svg(64, 12, rect(1, 1, 62, 10, SOOT, 4, 2)))
     hud("hero_progressbar2.png", svg(64, 12, rect(1, 1, 62, 10, MOSS, 4, 2)))
     hud("empty_touch.png", svg(64, 32, '<ellipse cx="32" cy="16" rx="28" ry="12" fill="none" stroke="%s" stroke-width="3" opacity="0.8"/>' % STEAM))

@@ -25,14 +25,25 @@ seed_values() { # $1: corpus folder, $2: extended regular expression a value mus
   [ "$n" -gt 0 ] || printf 'x' >"$dir/seed0"
 }
 
-seed_files() { # $1: corpus folder
-  local dir=$1 n=0
+seed_files() { # $1: corpus folder, $2: file name pattern (default *.xml), $3: folder under resources/
+  local dir=$1 pattern=${2:-*.xml} under=${3:-} n=0
   mkdir -p "$dir"
   while IFS= read -r file; do
     n=$((n + 1))
-    cp "$file" "$dir/seed$n.xml"
-  done < <(find "$resources" -name '*.xml' -size -64k 2>/dev/null | head -n 2000)
-  [ "$n" -gt 0 ] || printf '<node type="node"/>' >"$dir/seed0.xml"
+    cp "$file" "$dir/seed$n"
+  done < <(find "$resources/$under" -name "$pattern" -size -64k 2>/dev/null | sort | head -n 2000)
+  [ "$n" -gt 0 ] || printf '<node type="node"/>' >"$dir/seed0"
+}
+
+# Progress stores: an empty one, a typical one, and the edge shapes the reader refuses or mends.
+seed_stores() { # $1: corpus folder
+  local dir=$1
+  mkdir -p "$dir"
+  printf '<?xml version="1.0"?>\n<root>\n</root>\n' >"$dir/empty"
+  printf '<?xml version="1.0"?>\n<root>\n\t<level_passed value="3" />\n\t<level_0complite_ value="complite_yes" />\n\t<level_0scores_ value="3" />\n\t<scores_1 value="250" />\n\t<hero_current value="0,1" />\n\t<tower_upgrade_leveltower_gun value="2" />\n\t<tower_upgrade_dmgtower_gun value="1.25" />\n\t<gametime value="3600" />\n</root>\n' >"$dir/typical"
+  printf '<root><a><b><c/></b></a></root>' >"$dir/nested"
+  printf '<root><k value="1"/></root><root/>' >"$dir/two-tops"
+  printf '<root><k value="2147483648"/><f value="nan"/><g value="1e308"/></root>' >"$dir/numbers"
 }
 
 status=0
@@ -55,6 +66,10 @@ for target in "$build"/fuzz/fuzz_*; do
     done
     ;;
   fuzz_node_loader) seed_files "$corpus" ;;
+  fuzz_user_data) seed_stores "$corpus" ;;
+  fuzz_plist_atlas) seed_files "$corpus" '*.plist' ;;
+  fuzz_level) seed_files "$corpus" 'map*.xml' ini/maps ;;
+  fuzz_bitmap_font) seed_files "$corpus" '*.fnt' ;;
   *) mkdir -p "$corpus" ;;
   esac
   echo "== $name: ${seconds}s, $(find "$corpus" -type f | wc -l) seeds"

@@ -5,5 +5,8 @@ bin="$1"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$bin"
 fi
+# The demo wins a level: it must not write that into the player's own progress.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/brassguard-demo.XXXXXX")"
 echo "No display found: playing a headless demo battle with the automatic player."
-exec "$bin" --headless --null-video --battle 0 --autoplay --seed 1 --report /dev/stdout
+echo "The demo's progress goes to $scratch (the player's own progress is not touched)."
+exec "$bin" --headless --null-video --userdata "$scratch" --battle 0 --autoplay --seed 1 --report /dev/stdout

@@ -10,6 +10,7 @@ if [[ "${1:-}" == "--data" ]]; then
   "$py" tools/gen_levels.py
 fi
 "$py" tools/build_sprites.py
+"$py" tools/build_hero_pictures.py
 "$py" tools/paint_maps.py
 "$py" tools/build_sounds.py
 "$py" tools/build_fonts.py

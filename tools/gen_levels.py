@@ -162,8 +162,9 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
     n_waves = 6 if survival else WAVES[level]
     waves = []
     # the first region is played with level-one towers only (no research yet), so it stays gentle
-    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.95, 0.95, 1.0, 1.0, 1.05, 1.0, 1.05][min(level, 11)]
-    hp = base_hp * ((1.12 if level < 4 else 1.15) if hard else 1.0)
+    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.72, 0.7, 0.65, 2.4, 2.4, 2.0, 1.05][min(level, 11)]
+    # hard is played with the research of the finished campaign: the middle levels need the most extra
+    hp = base_hp * ({4: 1.1, 5: 1.35, 6: 1.6}.get(level, 1.12 if level < 4 else 1.0 if level < 8 else 0.8) if hard else 1.0)
     for w in range(n_waves):
         if w == 0:
             kinds = [tier[0]]          # a calm first wave
@@ -171,7 +172,7 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             kinds = tier[: 2 + w // 3]
         else:
             kinds = rng.sample(tier, min(len(tier), 2 + (w % 3)))
-        count = int((5 + w * (1.0 if level < 8 else 0.85) + level * (0.25 if w == 0 else 0.5)) * (1.25 if hard else 1.0))
+        count = int((5 + w * (1.0 if level < 8 else 0.85) + level * (0.25 if w == 0 else 0.5)) * ((1.2 if level < 6 else 1.1) if hard else 1.0))
         entries = []
         for i in range(count):
             k = kinds[i % len(kinds)]
@@ -192,7 +193,7 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
             if k in SKY and not sky_idx:
                 continue
             # bosses carry their own weight; the first one meets only level-one towers
-            rate = {3: 0.45, 7: 0.8, 11: 0.85}.get(level, 1.0) * (1.15 if hard else 1.0) if k in ("colossus", "zeppelin") else hp
+            rate = {3: 0.45, 7: 0.25, 11: 0.85}.get(level, 1.0) * ((1.0 if level == 7 else 1.15) if hard else 1.0) if k in ("colossus", "zeppelin") else hp
             # hard mode sends more creeps but pays less for each, so it never buys its way out
             score = max(1, int(SCORE[k] * (0.7 if hard else 1.0)))
             a = {"name": k, "healthrate": round(rate, 2), "score": score, "delay": GAP.get(k, 1.5)}
@@ -316,26 +317,30 @@ def animations():
     """Node files of the decorations the levels name."""
     A = os.path.join(RES, "ini", "maps", "animations")
     write(os.path.join(A, "base_point.xml"),
-          E("node", {"type": "sprite", "image": "base_flag.png", "center": "0.3x0.05",
-                     "animation": "RepeatForever[Sequence[SkewTo[0.8,3,0],SkewTo[0.8,-3,0]]]"}),
-          "Hero base marker: a brass banner beside the road.")
+          E("node", {}, E("children", {},
+            E("node", {"type": "sprite", "name": "flag", "image": "base_flag.png", "center": "0.3x0.05",
+                       "animation": "RepeatForever[Sequence[SkewTo[0.8,3,0],SkewTo[0.8,-3,0]]]"}))),
+          "Hero base marker: a brass banner beside the road. The map applies this file to its decoration\n     node, so the picture is a child of it.")
     write(os.path.join(A, "smoke.xml"),
           E("node", {"type": "node"}, E("children", {},
             E("node", {"type": "sprite", "image": "images/maps/decor/smoke.png", "opacity": 0,
                        "animation": "RepeatForever[Sequence[Spawn[FadeTo[0.6,180],MoveBy[2,6,40],ScaleTo[2,1.8,1.8]],FadeOut[0.4],MoveBy[0,-6,-40],ScaleTo[0,1,1]]]"}))),
           "Chimney smoke drifting up from a rail-yard shed.")
     write(os.path.join(A, "ripple.xml"),
-          E("node", {"type": "sprite", "image": "images/maps/decor/ripple.png", "opacity": 140,
-                     "animation": "RepeatForever[Sequence[FadeTo[1.5,60],FadeTo[1.5,160]]]"}),
-          "Light on canal water.")
+          E("node", {}, E("children", {},
+            E("node", {"type": "sprite", "name": "ripple", "image": "images/maps/decor/ripple.png", "opacity": 140,
+                       "animation": "RepeatForever[Sequence[FadeTo[1.5,60],FadeTo[1.5,160]]]"}))),
+          "Light on canal water. The map applies this file to its decoration node, so the picture is a child.")
 
 
 def levels_xml(counts):
     kids = []
     for i in range(15):
         survival = i >= 12
-        a = {"star1": 20 + 5 * i, "star2": 35 + 8 * i, "star3": 50 + 10 * i, "tickets": 1 + i // 4,
-             "starhard": 60 + 10 * i, "starshard": 1, "ticketshard": 2 + i // 4,
+        # research is what carries a player through the later regions: a level won well pays for about
+        # one laboratory step of the coming towers
+        a = {"star1": 60 + 20 * i, "star2": 90 + 30 * i, "star3": 120 + 40 * i, "tickets": 1 + i // 4,
+             "starhard": 160 + 40 * i, "starshard": 1, "ticketshard": 2 + i // 4,
              "excludetext": {0: "flamer,frost,tesla", 1: "frost,tesla", 2: "frost,tesla", 3: "tesla", 4: "tesla"}.get(i, "") if not survival else "",
              "fuel": 1 if i < 6 else 2, "fuelhard": 2 if i < 6 else 3, "gold": 0}
         if survival:

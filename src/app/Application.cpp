@@ -69,6 +69,8 @@ public:
     const bool realTime = o_.video == VideoMode::Window && !o_.fixedDt;
     const float step = o_.fixedDt ? static_cast<float>(*o_.fixedDt) : eng::Director::kDefaultStep;
     director.setAnimationInterval(step);
+    // A run that ends by itself or plays fixed steps must not stall or change when the window loses focus.
+    director.setKeepsRunningInBackground(!realTime || o_.maxSeconds || o_.frames);
     // A fixed-step run replays identically only if pictures arrive on the same step every time.
     eng::TextureCache::getInstance().setDeliverInStepOrder(!realTime);
     // Game time is what the model sees: every step, scaled by the battle's speed.
@@ -98,6 +100,8 @@ public:
           director.step(step);
           if (o_.video != VideoMode::Null)
             director.drawScene();
+        } else {
+          director.waitForInput();
         }
       }
       ++frames_;
@@ -388,7 +392,11 @@ int runApplication(int argc, char** argv)
     reportCampaign(loop.frames());
   campaign.reset();
   session.reset();
-  UserData::shared().save();
+  if (!UserData::shared().save()) {
+    std::fprintf(stderr, "brassguard: the progress could not be saved to %s\n",
+                 UserData::shared().filePath().c_str());
+    status = 1;
+  }
   backend->shutdown();
   return status;
 }

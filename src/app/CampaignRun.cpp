@@ -4,6 +4,7 @@
 #include "battle/BattleTypes.h"
 #include "battle/mlTowersInfo.h"
 #include "campaign/Laboratory.h"
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "foundation/UserData.h"
@@ -127,7 +128,7 @@ bool CampaignRun::startBattle(std::string& error)
   CommandLine battle = _options;
   battle.battle = level;
   battle.seed = _seed;
-  _session = BattleSession::start(battle, error, _next > 0 || _attempt > 0);
+  _session = BattleSession::start(battle, error, true);
   return _session != nullptr;
 }
 
@@ -144,8 +145,20 @@ std::string CampaignRun::entryJson(long frames) const
 
 bool CampaignRun::onFrame(long frames, double gameSeconds)
 {
-  if (_over || !_session)
+  if (_over)
     return true;
+  if (!_session) {
+    // The finished battle's screen is gone now (its scene was replaced a frame ago): the next one starts
+    // on a clean director, as it would after the map.
+    _framesAtStart = frames;
+    std::string error;
+    if (!startBattle(error)) {
+      _over = true;
+      _outcome = "campaign: level " + std::to_string(_levels[_next]) + " cannot be played: " + error;
+      return true;
+    }
+    return false;
+  }
   _session->onFrame(frames, gameSeconds);
   if (!_session->finished())
     return false;
@@ -172,13 +185,10 @@ bool CampaignRun::onFrame(long frames, double gameSeconds)
                std::to_string(_entries.size()) + " battles";
     return true;
   }
-  _framesAtStart = frames;
-  std::string error;
-  if (!startBattle(error)) {
-    _over = true;
-    _outcome = "campaign: level " + std::to_string(_levels[_next]) + " cannot be played: " + error;
-    return true;
-  }
+  // A battle's screen holds state the next battle must not meet (its units, timers and counters): it
+  // leaves first, the next battle starts on the following frame.
+  _session.reset();
+  eng::Director::getInstance().replaceScene(eng::Scene::create());
   return false;
 }
 

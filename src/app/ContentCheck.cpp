@@ -5,6 +5,7 @@
 // [SECTION] the checker: set-up, XML files, languages, configuration and sounds, pictures and atlases,
 //           progress files, units, towers, skills and bonus items, levels, descriptions, references
 #include "app/ContentCheck.h"
+#include "app/ContentCheckTextFit.h"
 
 #include "app/Registration.h"
 #include "app/StartUp.h"
@@ -89,7 +90,16 @@ const std::set<std::string>& dataFiles()
                                               "ini/bonusitems.xml",
                                               "ini/gameparams.xml",
                                               "ini/realgold.xml",
-                                              "ini/tutorial/tutorials.xml"};
+                                              "ini/shop/default_params.xml",
+                                              "ini/itemshop/itemfly.xml",
+                                              "ini/tutorial/tutorials.xml",
+                                              "ini/heroroom2/actions/hero1.xml",
+                                              "ini/heroroom2/actions/hero2.xml",
+                                              "ini/heroroom2/actions/hero3.xml",
+                                              "ini/daily_reward/gifts.xml",
+                                              "ini/survival/levels.xml",
+                                              "ini/roulete/spin_action.xml",
+                                              "ini/slotmachine/spin_action.xml"};
   return files;
 }
 
@@ -119,6 +129,35 @@ constexpr const char* kCodeFiles[] = {
     "ini/map/choose2.xml",
     "ini/map/choose2_survival.xml",
     "ini/map/fog_of_war.xml",
+    "ini/shop/shop.xml",
+    "ini/shop2/layer1.xml",
+    "ini/itemshop/itemshop.xml",
+    "ini/itemshop/item.xml",
+    "ini/dialogs/shop_gold.xml",
+    "ini/maings/settings.xml",
+    "ini/laboratory/itemDescription.xml",
+    "ini/laboratory2/layer.xml",
+    "ini/laboratory2/itemDescription.xml",
+    "ini/dialogs/towerunlock.xml",
+    "ini/dialogs/towerupgrade.xml",
+    "ini/scorelayer.xml",
+    "ini/scorelayer_fuel.xml",
+    "ini/daily_reward/gifts.xml",
+    "ini/daily_reward/popup.xml",
+    "ini/daily_reward/roulette.xml",
+    "ini/roulete/layer.xml",
+    "ini/roulete/spin_action.xml",
+    "ini/roulete/congratulation.xml",
+    "ini/roulete/noenought.xml",
+    "ini/dialogs/roulete.xml",
+    "ini/slotmachine/layer.xml",
+    "ini/slotmachine/reel.xml",
+    "ini/slotmachine/spin_action.xml",
+    "ini/survival/levels.xml",
+    "ini/survival/base_ui.xml",
+    "ini/survival/level_panel_ui.xml",
+    "ini/survival/scores.xml",
+    "ini/survival/score_row.xml",
     "images/square.png",
     "images/loading.png",
     "images/logo.plist",
@@ -135,12 +174,26 @@ const std::map<std::string, std::vector<std::string>> kClassEntities = {
     {"ini/maings/mainlayer.xml", {"resources"}},
     {"ini/map/maplayer.xml", {"locations", "locations_survival"}},
     {"ini/gamescene/loading.xml", {"resources"}},
+    {"ini/gamescene/hero_testdrive.xml", {"params"}},
+    {"ini/roulete/layer.xml", {"wheel"}},
+    {"ini/slotmachine/layer.xml", {"slotmachine"}},
 };
 
 /// What a name the code sets for the time of a load stands for in the check: a real tower for
 /// "tower_name" (the laboratory's cards name their pictures after it), empty for the rest.
 std::string runtimeMacroSample(const std::string& name)
 {
+  if (name == "item_name")
+    return "bonus_bomb";
+  if (name == "towername")
+    return runtimeMacroSample("tower_name");
+  if (name == "heroname")
+    return "hero1";
+  // The reward screens name pictures after a gift's type code or a score name.
+  if (name == "win_type" || (name.size() > 5 && name.compare(name.size() - 5, 5, "_type") == 0))
+    return "0";
+  if (name == "score")
+    return "gold";
   if (name != "tower_name")
     return {};
   std::vector<std::string> towers;
@@ -153,7 +206,9 @@ const std::map<std::string, std::vector<std::string>> kClassAttributes = {
     {"ini/gamescene/pause.xml", {"usedialog"}},    {"ini/gamescene/victory.xml", {"usedialog"}},
     {"ini/gamescene/defeat.xml", {"usedialog"}},   {"ini/gamescene/victory2.xml", {"usedialog"}},
     {"ini/gamescene/neutral2.xml", {"usedialog"}}, {"ini/gamescene/defeat2.xml", {"usedialog"}},
-    {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+    {"ini/shop/shop.xml", {"usedialog"}},          {"ini/shop2/layer1.xml", {"usedialog"}},
+    {"ini/laboratory2/layer.xml", {"usedialog"}},  {"ini/gamescene/boxmenu.xml", {"usedialog"}},
+    {"ini/gamescene/heroicon.xml", {"usedialog"}},
 };
 /// The same for every description under a folder: the hints' roots take the hint layer's properties.
 const std::pair<const char*, std::vector<std::string>> kClassAttributesByFolder[] = {
@@ -170,6 +225,8 @@ const std::map<std::string, std::string> kAppliedToCodeNodes = {
     {"ini/gamescene/pause.xml", "layerext"},    {"ini/gamescene/victory.xml", "layerext"},
     {"ini/gamescene/defeat.xml", "layerext"},   {"ini/gamescene/loading.xml", "layerext"},
     {"ini/maings/mainlayer.xml", "layerext"},   {"ini/map/maplayer.xml", "layerext"},
+    {"ini/shop/shop.xml", "layerext"},          {"ini/shop2/layer1.xml", "layerext"},
+    {"ini/laboratory2/layer.xml", "layerext"},
 };
 
 /// Atlas frames the shot effects show by name: a printf pattern and the numbers it runs over.
@@ -398,6 +455,7 @@ private:
     checkBonusItems();
     checkLevels();
     checkDescriptions();
+    for (const ContentProblem& p : checkTextFit(_files)) add(p.file, p.element, p.message);
     checkReferences();
     reportUnnamedAtlases();
     checkLoadingGroups();

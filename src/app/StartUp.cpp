@@ -10,6 +10,7 @@
 #include "foundation/NativeBridge.h"
 #include "foundation/StartUpSteps.h"
 #include "foundation/UserData.h"
+#include "framework/MenuHover.h"
 #include "framework/AudioEngine.h"
 #include "framework/SmartScene.h"
 #include "progress/Achievements.h"
@@ -119,6 +120,8 @@ StartResult StartUp::applicationDidFinishLaunching(const StartOptions& options)
   if (!createWindow())
     return {false, "the window could not be created"};
   setDesignResolution();
+  // The pointer shows what can be tapped (desktop).
+  MenuHover::shared().enable();
   // 7.
   loadXmlValues();
   // 8.

@@ -87,8 +87,11 @@ void Airbomb::explosion(const eng::Vec2& point)
   if (!b)
     return;
   applyDamageBySector(this, b->getUnits(), TargetingMetrics::current(), b->getView());
-  if (BattleView* v = b->getView())
+  if (BattleView* v = b->getView()) {
+    // Each bomb is seen to land, whatever pictures the strike's description brings.
+    v->createExplosion(point);
     v->shake(1);
+  }
 }
 
 void Airbomb::die()

@@ -1,6 +1,8 @@
 // @file GameBoard: level loading, routes, the battle frame, deaths and removals, towers, results.
 #include "battle/GameBoard.h"
 
+#include "engine/core/Numbers.h"
+
 #include "battle/BattleView.h"
 #include "battle/SkillParams.h"
 #include "battle/Targeting.h"
@@ -63,6 +65,10 @@ GameBoard::GameBoard()
 
 GameBoard::~GameBoard()
 {
+  // A battle left from the pause window is torn down with its board and never cleared: its score is
+  // submitted here, or it would be lost.
+  if (!_gameFinished)
+    dispatchLeaderboards();
   releaseUnits();
   if (g_current == this)
     g_current = nullptr;
@@ -145,6 +151,9 @@ void GameBoard::loadLevel(int index, GameMode mode)
   loadTowerPlaces(places, placesXml);
   loadEvents(_events, events);
 
+  // The generator appends: waves a lost battle left unplayed must not open the next level (a defeat, the
+  // map, another level used to start on the last battle's remaining waves).
+  WaveGenerator::shared().clear();
   WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
 
   if (_view)
@@ -170,9 +179,11 @@ void GameBoard::loadLevel(int index, GameMode mode)
       _view->addTowerPlace(def);
 
   const int minLevelHero = Config::shared().get_int("minLevelHero");
+  _heroesAllowed = false;
   if (Config::shared().get_bool("useHero") && minLevelHero <= index) {
     const std::vector<std::string> exclude = split(params.attribute("exclude").as_string(), ',');
-    if (std::find(exclude.begin(), exclude.end(), "hero") == exclude.end())
+    _heroesAllowed = std::find(exclude.begin(), exclude.end(), "hero") == exclude.end();
+    if (_heroesAllowed)
       createHeroes();
   }
 
@@ -236,8 +247,8 @@ void GameBoard::loadRoute(Polyline& points, const pugi::xml_node& element)
 {
   points.clear();
   for (const pugi::xml_node p : element.children())
-    points.emplace_back(p.attribute("x").as_float(0) * g_designScale,
-                        p.attribute("y").as_float(0) * g_designScale);
+    points.emplace_back(attrFloat(p.attribute("x"), 0) * g_designScale,
+                        attrFloat(p.attribute("y"), 0) * g_designScale);
 }
 
 void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element)
@@ -245,8 +256,8 @@ void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::
   places.clear();
   for (const pugi::xml_node p : element.children()) {
     TowerPlaseDef def;
-    def.position = {p.attribute("x").as_float(0) * g_designScale,
-                    p.attribute("y").as_float(0) * g_designScale};
+    def.position = {attrFloat(p.attribute("x"), 0) * g_designScale,
+                    attrFloat(p.attribute("y"), 0) * g_designScale};
     def.active = strToBool(p.attribute("active").as_string());
     places.push_back(def);
   }
@@ -477,7 +488,7 @@ void GameBoard::death(Unit* unit)
   if (it != _dying.end()) {
     const UnitPtr keep = *it;
     if (unit->getType() == UnitType::creep)
-      _finishParams.score += getScoreForUnit(unit);
+      _finishParams.score = eng::saturatingAdd(_finishParams.score, getScoreForUnit(unit));
     if (_view)
       _view->removeObject(unit);
     unit->removeFromParent();
@@ -545,10 +556,13 @@ void GameBoard::dispatchKillers()
 
 int GameBoard::getScoreForUnit(const Unit* unit)
 {
-  unsigned s = static_cast<unsigned>(unit->getHealth() * unit->getRate());
+  // Health and rate come from files and grow in endless waves: nan, negative and huge products stay
+  // within 0..INT_MAX instead of reaching an undefined conversion.
+  const double product = static_cast<double>(unit->getHealth()) * unit->getRate();
+  int s = std::isnan(product) || product < 0 ? 0 : eng::clampToInt(product);
   if (const Unit* damager = unit->getCurrentDamager())
-    s = (s / (damager->getLevel() + 1)) * 3;
-  return static_cast<int>(s);
+    s = eng::saturatingMul(s / (static_cast<int>(damager->getLevel()) + 1), 3);
+  return s;
 }
 
 // --- summons and heroes ---------------------------------------------------------------------------
@@ -847,9 +861,11 @@ void GameBoard::onFinishGame()
   _finishParams.stars = computeStars(_finishParams.livesLeft, _star1, _star2, _star3);
   const bool victory = _finishParams.livesLeft > 0;
   auto& store = UserData::shared();
+  // Survival is endless play on a map of its own: it never completes a campaign level nor records stars.
+  const bool survival = _gameMode == GameMode::survival;
   if (!victory) {
     achievement("level_failed", 1);
-  } else {
+  } else if (!survival) {
     store.level_complite(_levelIndex);
     store.level_setScoresByIndex(_levelIndex, _finishParams.stars);
     auto once = [&](const std::string& name) {
@@ -883,7 +899,7 @@ void GameBoard::onFinishGame()
   if (_view)
     _view->onFinishGame(&_finishParams);
   LevelParams::shared().setGameMode(static_cast<int>(_gameMode));
-  LevelParams::shared().onLevelFinished(_levelIndex, _finishParams.stars);
+  LevelParams::shared().onLevelFinished(_levelIndex, survival ? 0 : _finishParams.stars);
   if (_gameMode == GameMode::survival)
     LevelParams::shared().onLevelFinishedSurvival(_levelIndex, _finishParams.wavesFinished);
   mlTowersInfo::shared().checkAvailabledTowers();
@@ -949,7 +965,7 @@ void GameBoard::dispatchLeaderboards()
     return;
   int score = _finishParams.score;
   if (_gameMode != GameMode::survival)
-    score *= _finishParams.livesLeft;
+    score = eng::saturatingMul(score, _finishParams.livesLeft);
   if (g_leaderboardHook)
     g_leaderboardHook(_levelIndex, score);
 }

@@ -120,6 +120,8 @@ public:
   void addHero(const UnitPtr& hero);
   /// When not empty, replaces the player's selected heroes (the hero trial sets it).
   std::vector<int>& heroesOnLevel() { return _heroesOnLevel; }
+  /// True when the loaded level takes heroes ("useHero", "minLevelHero" and no "hero" exclusion).
+  bool areHeroesAllowed() const { return _heroesAllowed; }
   /// Builds the battle's heroes through the hook the hero code installs; none without it.
   void createHeroes();
   using HeroesCreator = std::function<void(GameBoard&)>;
@@ -159,7 +161,7 @@ public:
   FinishLevelParams& getFinishParams() { return _finishParams; }
   const FinishLevelParams& getFinishParams() const { return _finishParams; }
   /// Battle-time seconds since startGame (the sum of the frames' dt).
-  float getGameTime() const { return _gameTime; }
+  double getGameTime() const { return _gameTime; }
 
   using FinishListener = std::function<void(bool victory)>;
   void addFinishListener(FinishListener listener) { _finishListeners.push_back(std::move(listener)); }
@@ -196,6 +198,7 @@ private:
   UnitList _dying;
   UnitList _heroes;
   std::vector<int> _heroesOnLevel;
+  bool _heroesAllowed = false;
   std::map<Unit*, KillRecord> _killers;
   std::vector<Summon> _summons;
 
@@ -205,7 +208,8 @@ private:
   bool _gameFinished = false;
   bool _waveFinished = false;
   bool _started = false;
-  float _gameTime = 0;
+  // Summed over hours of play: a float would lose whole frames past nine hours (2^15 s).
+  double _gameTime = 0;
   long long _startTime = 0;
   bool _notifyFinish = true;
   std::vector<FinishListener> _finishListeners;

@@ -7,6 +7,7 @@
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
 #include "foundation/LogOnce.h"
+#include "progress/XmlResource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,8 +176,24 @@ bool levelMatches(const std::string& need, int level, const std::vector<unsigned
 
 } // namespace
 
-void Hero::initSkills(const std::vector<unsigned>& levels)
+void Hero::initSkills(const std::vector<unsigned>& storedLevels)
 {
+  // A slot stored above what the description offers keeps its highest variant instead of losing the
+  // skill (an old store, or a description that lost a level).
+  std::vector<int> highest(storedLevels.size(), -1);
+  auto note = [&](const std::string& need, int level) {
+    const int slot = need.empty() ? -1 : strToInt(need);
+    if (slot >= 0 && static_cast<std::size_t>(slot) < highest.size())
+      highest[static_cast<std::size_t>(slot)] = std::max(highest[static_cast<std::size_t>(slot)], level);
+  };
+  for (auto& s : _skills)
+    note(s->getNeedUnitSkill(), s->getNeedUnitSkillLevel());
+  for (auto& s : _activeSkills)
+    note(s->getNeedUnitSkill(), s->getNeedUnitSkillLevel());
+  std::vector<unsigned> levels = storedLevels;
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (highest[i] >= 0)
+      levels[i] = std::min(levels[i], static_cast<unsigned>(highest[i]));
   auto skills = _skills;
   for (auto& s : skills)
     if (!s->getNeedUnitSkill().empty() &&
@@ -404,4 +421,25 @@ void installHeroCreator(std::function<std::vector<unsigned>()> selected, SlotLev
       indices = selected();
     createHeroes(board, indices, slotLevels);
   });
+}
+
+std::vector<unsigned> heroSkillSlotMaximum(const std::string& heroName)
+{
+  std::vector<unsigned> highest(5, 0u);
+  pugi::xml_document doc;
+  const std::string file = "ini/units/hero/" + heroName + ".xml";
+  if (!loadXmlResource(file, doc))
+    return highest;
+  for (const char* list : {"skills", "active_skills"})
+    for (const pugi::xml_node n : doc.first_child().child(list).children()) {
+      const pugi::xml_attribute slot = n.attribute("unitskill");
+      if (!slot)
+        continue;
+      const int s = slot.as_int(-1);
+      const int level = n.attribute("unitskilllevel").as_int(0);
+      if (s >= 0 && static_cast<std::size_t>(s) < highest.size() && level > 0)
+        highest[static_cast<std::size_t>(s)] =
+            std::max(highest[static_cast<std::size_t>(s)], static_cast<unsigned>(level));
+    }
+  return highest;
 }

@@ -73,5 +73,8 @@ void createHeroes(GameBoard& board, const std::vector<unsigned>& heroIndices, co
 /// Null (logged) when "ini/units/hero/hero<index+1>.xml" cannot be built.
 eng::IntrusivePtr<Hero> createHero(GameBoard& board, unsigned index, const eng::Vec2& position,
                                    const SlotLevels& slotLevels);
+/// The highest level each of the five skill slots of "ini/units/hero/<heroName>.xml" offers (0 for a slot
+/// the description does not level); all 0 when the file cannot be read.
+std::vector<unsigned> heroSkillSlotMaximum(const std::string& heroName);
 /// Installs createHeroes as the board's hero creator, with the squad and skill levels from these sources.
 void installHeroCreator(std::function<std::vector<unsigned>()> selectedHeroes, SlotLevels slotLevels);

@@ -119,8 +119,7 @@ void MachineUnit::addLiveEvent()
 
 void MachineUnit::pushAndProcess(int ev)
 {
-  push_event(ev);
-  process();
+  push_and_process(ev);
 }
 
 void MachineUnit::move()
@@ -151,8 +150,7 @@ Unit* MachineUnit::get_target() const
 
 int MachineUnit::current_state_id() const
 {
-  const FiniteState::State* s = current_state();
-  return s ? s->get_name() : 0;
+  return current_state_name();
 }
 
 float MachineUnit::getDuration(int s) const

@@ -159,7 +159,9 @@ public:
   void build(const std::vector<UnitPtr>& units, const std::vector<std::size_t>& members, float cell)
   {
     _cell = cell;
-    _cells.clear();
+    _start.clear();
+    _items.clear();
+    _all.clear();
     _count = members.size();
     if (members.empty())
       return;
@@ -185,11 +187,22 @@ public:
       _all = members;
       return;
     }
-    _cells.assign(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h), {});
-    for (std::size_t i : members) {
-      const eng::Vec2& p = units[i]->getPosition();
-      _cells[index(cellX(p.x), cellY(p.y))].push_back(i);
+    // Cells as one flat list (a counting sort that keeps the board order inside each cell): built every
+    // frame, so it reuses its storage instead of allocating a list per cell.
+    const std::size_t cells = static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h);
+    _start.assign(cells + 1, 0);
+    _cellOf.resize(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const eng::Vec2& p = units[members[k]]->getPosition();
+      _cellOf[k] = index(cellX(p.x), cellY(p.y));
+      ++_start[_cellOf[k] + 1];
     }
+    for (std::size_t c = 0; c < cells; ++c)
+      _start[c + 1] += _start[c];
+    _items.resize(members.size());
+    _fill.assign(_start.begin(), _start.end() - 1);
+    for (std::size_t k = 0; k < members.size(); ++k)
+      _items[_fill[_cellOf[k]]++] = members[k];
   }
 
   // Appends the board indices of members whose position lies in the box (and maybe a few more).
@@ -205,8 +218,9 @@ public:
     const int cy0 = std::max(cellY(y0), 0), cy1 = std::min(cellY(y1), _h - 1);
     for (int y = cy0; y <= cy1; ++y)
       for (int x = cx0; x <= cx1; ++x) {
-        const auto& c = _cells[index(x, y)];
-        out.insert(out.end(), c.begin(), c.end());
+        const std::size_t c = index(x, y);
+        out.insert(out.end(), _items.begin() + static_cast<std::ptrdiff_t>(_start[c]),
+                   _items.begin() + static_cast<std::ptrdiff_t>(_start[c + 1]));
       }
   }
 
@@ -230,7 +244,10 @@ private:
   int _w = 0, _h = 0;
   bool _finite = true;
   std::size_t _count = 0;
-  std::vector<std::vector<std::size_t>> _cells;
+  std::vector<std::size_t> _start;  // cell c holds _items[_start[c] .. _start[c + 1])
+  std::vector<std::size_t> _items;
+  std::vector<std::size_t> _cellOf; // scratch of build(): each member's cell
+  std::vector<std::size_t> _fill;   // scratch of build(): the next free slot of each cell
   std::vector<std::size_t> _all;
 };
 
@@ -259,14 +276,31 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
   const std::vector<UnitPtr> units = unitsIn;
   // One grid per unit type: most attackers may target one or two types only, so they never look at the
   // rest. Positions do not change during the assignment, so the grids stay valid for the whole walk.
-  std::array<std::vector<std::size_t>, 7> members;
+  // The grids' storage is kept from frame to frame (a nested call, should a capture ever lead to one,
+  // builds its own).
+  struct Scratch {
+    std::array<std::vector<std::size_t>, 7> members;
+    std::array<TypeGrid, 7> grids;
+    bool busy = false;
+  };
+  static Scratch shared;
+  Scratch local;
+  Scratch& scratch = shared.busy ? local : shared;
+  scratch.busy = true;
+  struct Release {
+    Scratch& s;
+    ~Release() { s.busy = false; }
+  } release{scratch};
+  auto& members = scratch.members;
+  for (auto& bucket : members)
+    bucket.clear();
   for (std::size_t i = 0; i < units.size(); ++i) {
     const auto t = static_cast<std::size_t>(units[i]->getType());
     if (t < members.size())
       members[t].push_back(i);
   }
   constexpr float kCell = 64;
-  std::array<TypeGrid, 7> grids;
+  auto& grids = scratch.grids;
   for (std::size_t t = 0; t < grids.size(); ++t)
     grids[t].build(units, members[t], kCell);
 

@@ -4,6 +4,7 @@
 #include "battle/BattleView.h"
 #include "battle/Bullet.h"
 #include "battle/GameBoard.h"
+#include "battle/IndicatorNode.h"
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
 #include "foundation/Convert.h"
@@ -45,10 +46,9 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
   _file = joinPath(directory, fileName);
   NodeExt::init();
   if (!_healthIndicator) {
-    _healthIndicator = eng::Node::create();
-    _healthIndicator->setName("healthindicator");
+    _healthIndicator = IndicatorNode::create();
     _healthIndicator->setVisible(false);
-    addChild(_healthIndicator);
+    addChild(_healthIndicator, kHealthIndicatorZ);
   }
 
   const std::string full = resourceFullPath(_file);
@@ -59,6 +59,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     return false;
   }
   NodeExt::load(doc.first_child());
+  placeHealthIndicator();
 
   if (!_startState.empty()) {
     if (FiniteState::State* s = state(_startState))
@@ -242,12 +243,29 @@ void Unit::setRate(float r)
   setCurrentHealth(_defaultHealth * r);
 }
 
+void Unit::placeHealthIndicator()
+{
+  if (!_healthIndicator)
+    return;
+  // Centred just over the unit's head: the pictures leave a margin above the figure, so the bar sits
+  // about a third of the way down from the top of the picture.
+  float top = 40;
+  if (eng::Node* skin = getChildByName("skin")) {
+    const eng::Rect box = skin->getBoundingBox();
+    if (box.size.height > 0)
+      top = box.origin.y + box.size.height * 0.68f + 2;
+  }
+  _healthIndicator->setPosition({-IndicatorNode::IndicatorWidth / 2, top});
+}
+
 void Unit::setCurrentHealth(float h)
 {
   _currentHealth = h;
   const float full = _defaultHealth * _rate;
-  if (_healthIndicator)
+  if (_healthIndicator) {
     _healthIndicator->setVisible(h > 0 && h < full);
+    _healthIndicator->setProgress(h / (_health != 0 ? _health : 1.f));
+  }
   notifyHealth(h, full);
 }
 
@@ -267,11 +285,13 @@ void Unit::notifyHealth(float current, float maximum)
 void Unit::updateSkills(float dt, bool& executing)
 {
   executing = false;
+  if (_skills.empty())
+    return; // most units: no copy, no state name
   auto skills = _skills;
   for (auto& s : skills)
     if (s->execution())
       executing = true;
-  const std::string stateNow = stateName(current_state_id());
+  const char* const stateNow = stateName(current_state_id());
   for (auto& s : skills) {
     if (executing && !s->execution())
       continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "battle/BattleTypes.h"
+#include "battle/IndicatorNode.h"
 #include "battle/MachineUnit.h"
 #include "battle/Mover.h"
 #include "battle/mlEffect.h"
@@ -156,7 +157,7 @@ public:
   const std::vector<UnitSkillPtr>& getSkills() const { return _skills; }
   void addSkill(const UnitSkillPtr& skill);
   void removeSkill(UnitSkill* skill);
-  eng::Node* getHealthIndicator() const { return _healthIndicator.get(); }
+  IndicatorNode* getHealthIndicator() const { return _healthIndicator.get(); }
 
   /// The board this unit acts on: the battle being played.
   GameBoard* board() const;
@@ -173,6 +174,10 @@ public:
   const std::string& getDescriptionFile() const { return _file; }
 
 protected:
+  /// Health bars draw over the unit's own pictures.
+  static constexpr int kHealthIndicatorZ = 100;
+  /// Puts the health bar above the unit's picture ("skin").
+  void placeHealthIndicator();
   /// Turn toward the first target (skipped when it stands on the unit).
   void turnToTarget();
   void updateSkills(float dt, bool& executing);
@@ -211,7 +216,7 @@ protected:
   int _facingAngle = -1;
   bool _turnOnAttack = true;
   std::vector<UnitSkillPtr> _skills;
-  eng::IntrusivePtr<eng::Node> _healthIndicator;
+  eng::IntrusivePtr<IndicatorNode> _healthIndicator;
   std::string _bullet;
   std::map<int, BulletParam> _bulletParams;
   std::string _effectOnShoot;

@@ -60,11 +60,11 @@ WaveGenerator& WaveGenerator::shared()
 void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
 {
   _infinityMode = infinityMode;
-  const float defaultDelayOneWave = section.attribute("defaultdelayonewave").as_float(0);
-  _unitsRate = section.attribute("rate").as_float(1);
-  _unitsRateInc = 1 + section.attribute("rateinc").as_float(0);
+  const float defaultDelayOneWave = attrFloat(section.attribute("defaultdelayonewave"), 0);
+  _unitsRate = attrFloat(section.attribute("rate"), 1);
+  _unitsRateInc = 1 + attrFloat(section.attribute("rateinc"), 0);
   if (const pugi::xml_attribute stretch = section.attribute("infinitymodewavestrech"))
-    _infinityModeWaveStretch = stretch.as_float(_infinityModeWaveStretch);
+    _infinityModeWaveStretch = attrFloat(stretch, _infinityModeWaveStretch);
   const bool devMode = _developerMode;
 
   int index = static_cast<int>(_waves.size());
@@ -73,17 +73,23 @@ void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
       continue;
     WaveInfo wave;
     wave.type = strToUnitLayer(w.attribute("routetype").as_string("earth"));
-    wave.delayOneWave = w.attribute("delayonewave").as_float(0);
+    wave.delayOneWave = attrFloat(w.attribute("delayonewave"), 0);
     if (wave.delayOneWave == 0)
       wave.delayOneWave = defaultDelayOneWave;
     const std::string defName = w.attribute("defaultname").as_string();
-    const float defHealthRate = w.attribute("defaulthealthrate").as_float(0);
+    const float defHealthRate = attrFloat(w.attribute("defaulthealthrate"), 0);
     const int defScore =
-        nonNegative(static_cast<int>(w.attribute("defaultscore").as_float(0)), "defaultscore");
-    const float defDelay = w.attribute("defaultdelay").as_float(0);
+        nonNegative(static_cast<int>(attrFloat(w.attribute("defaultscore"), 0)), "defaultscore");
+    const float defDelay = attrFloat(w.attribute("defaultdelay"), 0);
     const RouteSubType defSub = strToRouteSubType(w.attribute("defaultroutesubtype").as_string("random"));
     const int defRoute = nonNegative(w.attribute("defaultrouteindex").as_int(0), "defaultrouteindex");
-    const int count = nonNegative(w.attribute("count").as_int(0), "count");
+    int count = nonNegative(w.attribute("count").as_int(0), "count");
+    // Each creep of a wave is stored ahead: a count in the billions would take all memory at load.
+    constexpr int kMaxCount = 100000;
+    if (count > kMaxCount) {
+      log_once("level: waves/wave: expected count <= %d, got %d; using %d", kMaxCount, count, kMaxCount);
+      count = kMaxCount;
+    }
 
     auto push = [&](const std::string& name, float rate, int score, float delay, RouteSubType sub,
                     int route) {
@@ -100,9 +106,9 @@ void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
     } else {
       for (const pugi::xml_node e : w.children()) {
         std::string name = e.attribute("name").as_string();
-        float rate = e.attribute("healthrate").as_float(0);
+        float rate = attrFloat(e.attribute("healthrate"), 0);
         int score = nonNegative(e.attribute("score").as_int(0), "score");
-        float delay = e.attribute("delay").as_float(0);
+        float delay = attrFloat(e.attribute("delay"), 0);
         RouteSubType sub = strToRouteSubType(e.attribute("routesubtype").as_string());
         int route = nonNegative(e.attribute("routeindex").as_int(0), "routeindex");
         push(name.empty() ? defName : name, rate == 0 ? defHealthRate : rate, score == 0 ? defScore : score,

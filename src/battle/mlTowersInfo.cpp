@@ -42,18 +42,19 @@ RawFigures readLevelFile(const std::string& file)
   r.ok = true;
   r.maxLevel = root.attribute("maxlevel").as_int(0);
   const pugi::xml_node positive = root.child("effects").child("positive");
-  float damage = positive.attribute("damage").as_float(0);
+  float damage = attrFloat(positive.attribute("damage"), 0);
   if (!positive.attribute("damage"))
-    damage = root.attribute("damage").as_float(0);
-  r.dmg = damage + positive.attribute("fireRate").as_float(0) * positive.attribute("fireTime").as_float(0) +
-          positive.attribute("iceRate").as_float(0) * positive.attribute("iceTime").as_float(0) +
-          positive.attribute("electroRate").as_float(0) * positive.attribute("electroTime").as_float(0);
-  r.rng = root.attribute("radius").as_float(0);
+    damage = attrFloat(root.attribute("damage"), 0);
+  r.dmg = damage +
+          attrFloat(positive.attribute("fireRate"), 0) * attrFloat(positive.attribute("fireTime"), 0) +
+          attrFloat(positive.attribute("iceRate"), 0) * attrFloat(positive.attribute("iceTime"), 0) +
+          attrFloat(positive.attribute("electroRate"), 0) * attrFloat(positive.attribute("electroTime"), 0);
+  r.rng = attrFloat(root.attribute("radius"), 0);
   const pugi::xml_node params = root.child("machine_unit").child("params");
-  const float charging = params.child("state_charging").attribute("duration").as_float(0);
+  const float charging = attrFloat(params.child("state_charging").attribute("duration"), 0);
   const pugi::xml_node ready = params.child("state_readyfire");
   const float cycle =
-      charging + ready.attribute("charge_volume").as_float(0) * ready.attribute("delay").as_float(0);
+      charging + attrFloat(ready.attribute("charge_volume"), 0) * attrFloat(ready.attribute("delay"), 0);
   r.spd = cycle > 0 ? 1 / cycle : 0;
   return r;
 }
@@ -88,7 +89,7 @@ void mlTowersInfo::load()
     }
     t.cost = intList(e.child("cost").attribute("value").as_string());
     t.costLab = intList(e.child("costlab").attribute("value").as_string());
-    t.sellRate = e.child("sell").attribute("value").as_float(0);
+    t.sellRate = attrFloat(e.child("sell").attribute("value"), 0);
     t.minLevel = e.child("minlevel").attribute("value").as_int(0);
     t.coinPrice = e.child("price").attribute("value").as_int(-1);
     t.desc = Language::string(e.child("desc").attribute("value").as_string());

@@ -2,6 +2,7 @@
 #include "campaign/Laboratory.h"
 
 #include "battle/mlTowersInfo.h"
+#include "campaign/laboratory/TowerDescriptionLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Menu.h"
@@ -13,12 +14,15 @@
 #include "foundation/Language.h"
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
+#include "framework/AudioEngine.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
 #include "framework/xmlLoader.h"
+#include "progress/Achievements.h"
 #include "progress/ScoreCounter.h"
-#include "framework/ScreenOpeners.h"
+#include "scene/tutorial/TutorialManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,9 +82,14 @@ Laboratory::Research Laboratory::research(const std::string& name)
   ScoreCounter& score = ScoreCounter::shared();
   if (score.getMoney(Counter::gold) < price)
     return Research::shortOfGold;
-  UserData::shared().tower_upgradeLevel(name, std::min(next, kMaxLevel));
+  // The gold goes first: whoever hears of the new level already sees what is left to pay the next one.
   score.subMoney(Counter::gold, price, true, "laboratory:" + name);
+  UserData::shared().tower_upgradeLevel(name, std::min(next, kMaxLevel));
+  Achievements::shared().increase("lab_buyupgrade", 1);
+  AudioEngine::shared().playEffect(kSoundLabUpgrade);
   UserData::shared().save();
+  Achievements::shared().logEvent("LaboratoryUpgrade",
+                                  {{"tower", name}, {"level", toStr(std::min(next, kMaxLevel))}});
   return Research::done;
 }
 
@@ -96,6 +105,7 @@ bool Laboratory::init()
 {
   if (!LayerExt::init())
     return false;
+  setName("laboratory");
   ImageManager& images = ImageManager::shared();
   if (!images.isPlistLoaded(kAtlas))
     images.load_plist(kAtlas);
@@ -144,6 +154,47 @@ void Laboratory::wireCard(eng::Node* node, const std::string& name)
   setCallbackAt(node, main + "menu_confirm/cancel", [this, name](eng::Ref*) { cb_cancel(name); });
   setCallbackAt(node, main + "menu_playable/turn_on", [this, name](eng::Ref*) { cb_playable(name); });
   setCallbackAt(node, main + "menu_playable/turn_off", [this, name](eng::Ref*) { cb_playable(name); });
+  setCallbackAt(node, main + "menu_info/info", [this, name](eng::Ref*) { cb_info(name); });
+  setCallbackAt(node, main + "menu_purchase/purchase", [this, name](eng::Ref*) { cb_purchase(name); });
+}
+
+void Laboratory::cb_info(const std::string& name)
+{
+  if (Config::shared().get<bool>("lab_usepopup", false)) {
+    auto popup = TowerDescriptionLayer::create(
+        name,
+        [this, name] {
+          const bool done = upgradeTower(name);
+          if (done)
+            refreshCard(name);
+          return done;
+        },
+        kInfoDescription);
+    auto* scene = getSmartScene();
+    if (popup && scene)
+      scene->pushLayer(popup, true);
+    return;
+  }
+  if (eng::Node* info = getNodeByPath(card(name), std::string(kMain) + "info"))
+    info->setVisible(!info->isVisible());
+}
+
+void Laboratory::cb_purchase(const std::string& name)
+{
+  mlTowersInfo& towers = mlTowersInfo::shared();
+  const int price = towers.get_coin_price(name);
+  // A price of 0 is a tower given away: it is claimed for nothing.
+  if (price < 0 || towers.get_purchased(name))
+    return;
+  ScoreCounter& score = ScoreCounter::shared();
+  if (score.getMoney(Counter::gold) < price) {
+    goShopping(this);
+    return;
+  }
+  score.subMoney(Counter::gold, price, true, "laboratory");
+  towers.set_purchased(name);
+  UserData::shared().save();
+  refreshCard(name);
 }
 
 eng::Node* Laboratory::card(const std::string& name) const
@@ -171,12 +222,20 @@ bool Laboratory::upgradeTower(const std::string& name)
   case Research::maxed: return false;
   case Research::shortOfGold: break;
   }
-  if (Config::shared().get<bool>("useDialogs", false)) {
-    if (ScreenOpeners::shared().open("shop", "1,1"))
-      disappearance();
-    else
-      eng::log("Laboratory: the screen \"shop\" is not available");
-  }
+  return goShopping(this);
+}
+
+bool Laboratory::goShopping(LayerExt* laboratory)
+{
+  if (TutorialManager::shared().dispatch("lab_haventgold"))
+    return false;
+  // The laboratory closes first, so that the shop is the only window left above the map.
+  eng::IntrusivePtr<LayerExt> keep(laboratory);
+  if (laboratory)
+    laboratory->disappearance();
+  if (ScreenOpeners::shared().open("shop", "1,1"))
+    return true;
+  eng::log("Laboratory: the screen \"shop\" is not available");
   return false;
 }
 
@@ -245,6 +304,10 @@ void Laboratory::refreshCard(const std::string& name)
   setVisibleAt(node, main + "menu_confirm", !_selectMode && confirming);
   setVisibleAt(node, main + "menu_playable", _selectMode);
   setVisibleAt(node, main + "menu_info", !_selectMode);
+  const mlTowersInfo& towers = mlTowersInfo::shared();
+  setVisibleAt(node, main + "menu_purchase",
+               !_selectMode && towers.get_coin_price(name) >= 0 && !towers.get_purchased(name));
+  setTextAt(node, main + "menu_purchase/purchase/coin", toStr(std::max(0, towers.get_coin_price(name))));
   setIndicator(name, confirming);
   setCost(name);
   setParam(name, confirming);

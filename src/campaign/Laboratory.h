@@ -17,6 +17,7 @@ public:
   static constexpr const char* kDescription = "lab.xml";
   static constexpr const char* kItemFile = "ini/laboratory/item.xml";
   static constexpr const char* kAtlas = "images/gamescene/hud.plist";
+  static constexpr const char* kInfoDescription = "ini/laboratory/itemDescription.xml";
   static constexpr int kMaxLevel = 5;
 
   enum class Research { done, maxed, shortOfGold };
@@ -37,6 +38,14 @@ public:
   void cb_cancel(const std::string& name);
   void cb_playable(const std::string& name);
   void cb_mode(const std::string& mode);
+  /// The tower's description window when "lab_usepopup", otherwise the card's own info box.
+  void cb_info(const std::string& name);
+  /// Buys a tower that carries a gold price; short of gold the shop opens.
+  void cb_purchase(const std::string& name);
+
+  /// Short of gold: the tutorial's hint, or else the laboratory closes and the gold shop opens. True when
+  /// the shop was opened.
+  static bool goShopping(LayerExt* laboratory);
 
   void setIndicator(const std::string& name, bool preview = false);
   void setCost(const std::string& name);

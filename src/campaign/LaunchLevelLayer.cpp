@@ -11,9 +11,9 @@
 #include "foundation/Language.h"
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
-#include "framework/ScreenOpeners.h"
 
 #include <algorithm>
 
@@ -86,7 +86,9 @@ macros::Map launchMacros(int level)
   const int stars = store.level_getScoresByIndex(level);
   for (int k = 1; k <= params.getMaxStars(level, false); ++k)
     m["star" + toStr(k) + "_visible"] = toStr(k <= stars);
-  m["starhard_visible"] = toStr(store.get<int>("levelstars_" + toStr(level), 0) > 2);
+  // "Hard done" is a record above the normal maximum; a three-star normal win records only 3.
+  m["starhard_visible"] =
+      toStr(store.get<int>("levelstars_" + toStr(level), 0) > params.getMaxStars(level, false));
   return m;
 }
 
@@ -150,6 +152,10 @@ void LaunchLevelLayer::placePreview()
 void LaunchLevelLayer::placeStars(int)
 {
   const LevelParams& params = LevelParams::shared();
+  const UserData& store = UserData::shared();
+  // Earned stars are lit, the rest drawn off: an unplayed level shows three empty places, not three stars.
+  const int normalStars = store.level_getScoresByIndex(_level);
+  const bool hardDone = store.get<int>("levelstars_" + toStr(_level), 0) > params.getMaxStars(_level, false);
   for (const bool hard : {false, true}) {
     eng::Node* child = getChildByName(hard ? "hard" : "normal");
     NodeExt* ext = toNodeExt(child);
@@ -157,15 +163,22 @@ void LaunchLevelLayer::placeStars(int)
       continue;
     const ParamCollection& p = ext->getParamCollection();
     const std::string image = p.get("starimage", "");
+    const std::string imageOff = p.get("starimage_off", "");
     const int count = hard ? params.getMaxStars(_level, true) : 3;
+    const int earned = hard ? (hardDone ? count : 0) : std::clamp(normalStars, 0, count);
     const std::string list = p.get("star" + toStr(count), "");
     eng::Node* stars = child->getChildByName("stars");
     if (image.empty() || list.empty() || !stars)
       continue;
+    int k = 0;
     for (const std::string& point : split(list, ',')) {
-      auto star = eng::Sprite::create(image);
+      const bool lit = k++ < earned;
+      if (!lit && imageOff.empty())
+        continue;
+      auto star = eng::Sprite::create(lit ? image : imageOff);
       if (!star)
         break;
+      star->setName(lit ? "star_on" : "star_off");
       star->setPosition(strToPoint(point));
       stars->addChild(star);
     }

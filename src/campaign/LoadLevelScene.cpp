@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -102,6 +103,7 @@ bool LoadLevelScene::init(int levelIndex, GameMode mode)
   _mode = mode;
   NodeExt::load(kDescription);
   showTip();
+  runEvent("appearance");
   _unitNames = unitsOfLevel(levelIndex, mode);
 
   auto loader = LayerLoader::create({}, [this] { onLoadingFinished(); });
@@ -151,8 +153,15 @@ void LoadLevelScene::showTip()
   if (!content || content->getChildren().empty())
     return;
   const auto& tips = content->getChildren();
-  eng::Node* tip = tips[static_cast<std::size_t>(std::rand()) % tips.size()].get();
+  // A generator of its own: the game's random sequence (seeded runs, replays) must not depend on which
+  // tip the loading screen showed.
+  static unsigned shown = 0;
+  std::minstd_rand pick(static_cast<unsigned>(_levelIndex) * 7919u + ++shown);
+  eng::Node* tip = tips[static_cast<std::size_t>(pick()) % tips.size()].get();
   tip->setVisible(true);
+  // A hint without figures names no hero: nothing to look up.
+  if (!tip->getChildByName("stats"))
+    return;
   const mlUnitInfo::Info& info = mlUnitInfo::shared().info("hero/" + tip->getName());
   writeStat(tip, "stats/atk/value", info.damage);
   writeStat(tip, "stats/arm/value", info.armor);

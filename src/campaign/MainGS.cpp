@@ -11,10 +11,10 @@
 #include "foundation/ImageManager.h"
 #include "framework/AudioEngine.h"
 #include "framework/LayerLoader.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "platform/AdsPlugin.h"
-#include "framework/ScreenOpeners.h"
 
 #include <pugixml.hpp>
 
@@ -148,9 +148,10 @@ void MainGS::loadResources(std::function<void()> done)
   loader->loadCurrentTexture();
 }
 
-void MainGS::onResourcesDidLoaded()
+void MainGS::onResourcesDidLoaded(bool enableMenu)
 {
-  setMenuEnabled(true);
+  if (enableMenu)
+    setMenuEnabled(true);
   removeChildByTag(kLoaderTag);
   if (!_resourcesLoaded) {
     if (!Config::shared().get<bool>("hideMoreButton", false))
@@ -175,9 +176,8 @@ void MainGS::onResourcesDidLoaded_runMap()
 {
   AdsPlugin::shared().cacheVideo();
   AdsPlugin::shared().cacheInterstitial();
-  onResourcesDidLoaded();
-  // The menu is enabled again above while the map waits for the next frame; a second tap must not push
-  // a second map.
+  // The menu stays off on the way to the map; it comes back when the title is entered again.
+  onResourcesDidLoaded(false);
   if (_mapPending)
     return;
   if (auto map = MapLayer::scene()) {
@@ -190,6 +190,8 @@ void MainGS::onEnter()
 {
   LayerExt::onEnter();
   _mapPending = false;
+  if (_resourcesLoaded)
+    setMenuEnabled(true);
   AudioEngine::shared().playMusic(kMusicMainMenu, true);
 }
 

@@ -40,7 +40,7 @@ public:
   const std::vector<std::pair<std::string, std::string>>& getAtlases() const { return _atlases; }
 
 private:
-  void onResourcesDidLoaded();
+  void onResourcesDidLoaded(bool enableMenu = true);
   void onResourcesDidLoaded_runMap();
   void setMenuEnabled(bool on);
 

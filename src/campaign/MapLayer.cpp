@@ -3,7 +3,6 @@
 #include "campaign/MapLayer.h"
 
 #include "battle/mlTowersInfo.h"
-#include "campaign/CurrencyBar.h"
 #include "campaign/LaunchLevelLayer.h"
 #include "campaign/LoadLevelScene.h"
 #include "engine/core/Actions.h"
@@ -20,6 +19,8 @@
 #include "foundation/NodeHelpers.h"
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
+#include "framework/MouseHoverScroll.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/ScrollMenu.h"
 #include "framework/ScrollTouchInfo.h"
 #include "framework/SmartScene.h"
@@ -28,7 +29,8 @@
 #include "platform/AdsPlugin.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
-#include "framework/ScreenOpeners.h"
+#include "scene/DialogLayer.h"
+#include "scene/ScoreLayer.h"
 
 #include <pugixml.hpp>
 
@@ -93,7 +95,12 @@ void MapLayer::resetDailyRewardCount()
 }
 
 MapLayer::MapLayer() = default;
-MapLayer::~MapLayer() = default;
+
+MapLayer::~MapLayer()
+{
+  if (_keys)
+    eng::EventDispatcher::getInstance().removeEventListener(_keys.get());
+}
 
 eng::IntrusivePtr<MapLayer> MapLayer::create()
 {
@@ -110,9 +117,9 @@ eng::IntrusivePtr<eng::Scene> MapLayer::scene()
     return nullptr;
   auto scene = SmartScene::create(map);
   scene->setName("MapScene");
-  // The currency bar belongs over the map but under every window pushed onto the scene.
-  if (auto bar = CurrencyBar::create())
-    map->addChild(bar, 1000);
+  // The currency bar stays in view over the map and every window pushed onto it.
+  if (auto bar = ScoreLayer::create())
+    scene->addChild(bar, ScoreLayer::kZOrder);
   return scene;
 }
 
@@ -169,6 +176,18 @@ bool MapLayer::init()
   _touchListener->onTouchEnded = [this](eng::Touch*, eng::Event*) { dragEnded(); };
   _touchListener->onTouchCancelled = [this](eng::Touch*, eng::Event*) { dragEnded(); };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_touchListener, dragArea.get());
+
+  // The back key leaves the map for the title, as the back button does; not the press that just closed a
+  // window over the map, which reaches the map again once it is back on top.
+  _keys = eng::EventListenerKeyboard::create();
+  _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
+    SmartScene* scene = getSmartScene();
+    const bool covered = scene && !scene->getStack().empty() && scene->getStack().back().get() != this;
+    if (key == eng::KeyCode::Back && !covered &&
+        eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+      eng::Director::getInstance().popScene();
+  };
+  eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);
 
   _fogEnabled = eng::FileUtils::getInstance().isFileExist(kFogFile);
   activateLocations();
@@ -269,7 +288,9 @@ eng::IntrusivePtr<mlMenuItem> MapLayer::createFlag(int index)
   } else {
     file = "ini/map/flag2.xml";
   }
-  auto node = xmlLoader::load_node(file, {{"flag_position", pointToStr(position)}, {"flag_image", image}});
+  const int number = isSurvivalIndex(index) ? index - static_cast<int>(_locations.size()) + 1 : index + 1;
+  auto node = xmlLoader::load_node(
+      file, {{"flag_position", pointToStr(position)}, {"flag_image", image}, {"flag_number", toStr(number)}});
   auto flag = eng::dynamic_pointer_cast<mlMenuItem>(node);
   if (!flag) {
     if (node || eng::FileUtils::getInstance().isFileExist(file))
@@ -415,19 +436,24 @@ void MapLayer::cb_showChoose(int index)
     auto node =
         xmlLoader::load_node("ini/map/level_locked.xml", {{"levelindex", toStr(index + 1)},
                                                           {"unlock_after_level", toStr(l->afterLevel)}});
-    if (auto window = eng::dynamic_pointer_cast<eng::Layer>(node))
+    if (auto window = eng::dynamic_pointer_cast<eng::Layer>(node)) {
+      if (auto* ext = dynamic_cast<LayerExt*>(window.get()))
+        ext->setDisapparanceOnBackButton();
       pushWindow(window);
+    }
     return;
   }
   eng::IntrusivePtr<LayerExt> window;
   const int version = Config::shared().get<int>("launchversion", 1);
+  const bool survival = isSurvivalIndex(index);
   auto start = [this](GameMode mode) { cb_game(mode); };
-  if (version == 1)
+  // The first launch window knows no survival mode: a survival flag starts its run without it.
+  if (version == 1 && !survival)
     window = LaunchLevelLayer::create(index, start);
   else if (version == 2)
-    window = LaunchLevelLayer2::create(index, isSurvivalIndex(index), start);
+    window = LaunchLevelLayer2::create(index, survival, start);
   if (!window) {
-    cb_game(GameMode::normal);
+    cb_game(survival ? GameMode::survival : GameMode::normal);
     return;
   }
   window->setName(kChooseName);
@@ -489,6 +515,9 @@ void MapLayer::cb_unlock()
   const Location* l = location(_selectedLevel);
   if (!l)
     return;
+  // A second tap while the window closes finds the location open already and pays nothing.
+  if (!isLocked(_selectedLevel))
+    return;
   // The window's grey button stands for "cannot afford"; a stray call must not make the stars negative.
   if (ScoreCounter::shared().getMoney(Counter::stars) < l->stars) {
     eng::log("MapLayer: location %d needs %d stars; not enough to unlock", _selectedLevel, l->stars);
@@ -518,17 +547,29 @@ void MapLayer::closeChooseWindow()
 
 void MapLayer::cb_game(GameMode mode)
 {
+  // A survival flag is never a campaign battle, whatever button started it.
+  if (isSurvivalIndex(_selectedLevel))
+    mode = GameMode::survival;
+  else if (mode == GameMode::survival)
+    mode = GameMode::normal;
   eng::Scene* scene = getScene();
   eng::Node* choose = scene ? scene->getChildByName(kChooseName) : nullptr;
   if (choose)
     _locationsMenu->setEnabled(false);
-  const int price = LevelParams::shared().getFuel(_selectedLevel, mode == GameMode::hard);
-  if (ScoreCounter::shared().getMoney(Counter::fuel) < price) {
-    if (_useDialogs) {
-      openScreen("nofuel", "1,2");
+  const bool hard = mode == GameMode::hard;
+  const int fuelPrice = LevelParams::shared().getFuel(_selectedLevel, hard);
+  // A level that costs no fuel is paid in gold when it starts: the gold is checked here as well.
+  const bool inGold = fuelPrice == 0;
+  const int counter = inGold ? Counter::gold : Counter::fuel;
+  const int price = inGold ? LevelParams::shared().getGold(_selectedLevel, hard) : fuelPrice;
+  if (ScoreCounter::shared().getMoney(counter) < price) {
+    const char* dialog = inGold ? "ini/dialogs/shop_gold.xml" : "ini/dialogs/nofuel.xml";
+    const int tab = inGold ? 1 : 2;
+    if (_useDialogs && DialogLayer::showForShop(dialog, 1, tab)) {
+      _locationsMenu->setEnabled(true);
     } else {
       if (!tutorial("map_haventfuel"))
-        openScreen("shop", "1,2");
+        openScreen("shop", inGold ? "1,1" : "1,2");
       _locationsMenu->setEnabled(true);
       closeChooseWindow();
     }
@@ -559,24 +600,34 @@ void MapLayer::refreshVideoMacro()
 void MapLayer::onEnter()
 {
   LayerExt::onEnter();
+  _enteredAtStep = eng::Director::getInstance().getTotalSteps();
   scheduleUpdate();
+  // Every entry, also the one after a launch window or any other window closed, brings the flags back.
+  _locationsMenu->setEnabled(true);
+  MouseHoverScroll::shared().enable();
+  refreshVideoMacro();
+  // A window over the map closing is no new visit: the music goes on, no tutorial greeting, no daily gift.
+  const bool backFromWindow = _exitedForWindow;
+  _exitedForWindow = false;
+  if (backFromWindow)
+    return;
   AudioEngine::shared().playMusic(kMusicMap, true);
   const int result = UserData::shared().get<int>("lastgameresult", 0);
-  if (result == 2) {
+  if (result == 2)
     activateLocations();
-    _locationsMenu->setEnabled(true);
-  }
   runAction(eng::CallFunc::create([this] { tutorial("map_onenter"); }));
   if (result == 1 || result == 2)
     runAction(eng::CallFunc::create([this, result] { afterBattle(result); }));
   else if (UserData::shared().get<int>("level_passed", 0) > 1)
     showDailyReward();
-  refreshVideoMacro();
 }
 
 void MapLayer::onExit()
 {
+  SmartScene* scene = getSmartScene();
+  _exitedForWindow = scene && !scene->getStack().empty() && scene->getStack().back().get() != this;
   unscheduleUpdate();
+  MouseHoverScroll::shared().disable();
   LayerExt::onExit();
 }
 
@@ -593,6 +644,8 @@ void MapLayer::afterBattle(int result)
     }
     store.write("lose_counter", loseCounter);
   } else if (result == 2) {
+    // Defeats in a row: a victory ends the row.
+    store.write("lose_counter", 0);
     std::vector<std::string> towers;
     mlTowersInfo::shared().fetch(towers);
     bool offered = false;
@@ -635,6 +688,7 @@ eng::Vec2 MapLayer::clampMapPosition(const eng::Vec2& position) const
 void MapLayer::dragBegan(const eng::Vec2& location)
 {
   _scroll->begin(_mapNode, location, 0);
+  _previousDrag = location;
   _touching = true;
   _dragged = false;
 }
@@ -647,7 +701,9 @@ void MapLayer::dragMoved(const eng::Vec2& location)
   if (std::hypot(shift.x, shift.y) > ScrollMenu::kScrollThreshold)
     _dragged = true;
   _mapNode->setPosition(clampMapPosition(_scroll->nodePosition + shift));
-  _lastDrag = shift;
+  // The fling follows the last step of the finger, not the whole way since it went down.
+  _lastDrag = location - _previousDrag;
+  _previousDrag = location;
 }
 
 void MapLayer::dragEnded()
@@ -657,7 +713,7 @@ void MapLayer::dragEnded()
   _velocity = _velocity * 0.2f;
 }
 
-void MapLayer::update(float)
+void MapLayer::update(float dt)
 {
   if (_touching) {
     _velocity = _lastDrag * 0.75f + _velocity * 0.25f;
@@ -667,6 +723,20 @@ void MapLayer::update(float)
   _velocity = _velocity * 0.95f;
   if (std::hypot(_velocity.x, _velocity.y) > 0.01f)
     _mapNode->setPosition(clampMapPosition(_mapNode->getPosition() + _velocity));
+  edgeScroll(dt);
+}
+
+void MapLayer::edgeScroll(float dt)
+{
+  // In a window the pointer resting near an edge moves the map; never under a window over the map.
+  SmartScene* scene = getSmartScene();
+  if (scene && !scene->getStack().empty() && scene->getStack().back().get() != this)
+    return;
+  MouseHoverScroll& hover = MouseHoverScroll::shared();
+  const eng::Vec2 direction = hover.getDirection();
+  if (direction.x == 0 && direction.y == 0)
+    return;
+  _mapNode->setPosition(clampMapPosition(_mapNode->getPosition() + direction * (hover.getVelocity() * dt)));
 }
 
 // ---- callbacks ----------------------------------------------------------------------------------
@@ -712,7 +782,7 @@ MenuCallback MapLayer::get_callback_by_description(const std::string& name)
       name == "settings")
     return screen(name, "");
   if (name.rfind("shop:", 0) == 0)
-    return screen("shop", "", name.substr(5));
+    return screen("shop", "", name);
   if (name.rfind("video:", 0) == 0)
     return screen("video", "", name.substr(6));
   return LayerExt::get_callback_by_description(name);

@@ -6,6 +6,7 @@
 #include "engine/core/Types.h"
 #include "framework/LayerExt.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace eng {
 class Sprite;
 class EventListenerTouchOneByOne;
+class EventListenerKeyboard;
 } // namespace eng
 class ScrollMenu;
 class ScrollTouchInfo;
@@ -94,6 +96,7 @@ private:
   void afterBattle(int result);
   void closeChooseWindow();
   void refreshVideoMacro();
+  void edgeScroll(float dt);
 
   std::vector<Location> _locations;
   std::vector<Location> _survivalLocations;
@@ -101,7 +104,10 @@ private:
   eng::IntrusivePtr<ScrollMenu> _locationsMenu;
   eng::IntrusivePtr<ScrollTouchInfo> _scroll;
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _touchListener;
-  eng::Vec2 _velocity, _lastDrag;
+  eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
+  std::uint64_t _enteredAtStep = ~std::uint64_t(0);
+  bool _exitedForWindow = false;
+  eng::Vec2 _velocity, _lastDrag, _previousDrag;
   bool _touching = false;
   bool _dragged = false;
   std::vector<eng::IntrusivePtr<eng::Sprite>> _pathDots;

@@ -1,7 +1,9 @@
 // @file The text readers and writers behind strTo / toStr.
 #include "foundation/Convert.h"
 
+#include "engine/core/Numbers.h"
 #include "foundation/DesignResolution.h"
+#include "foundation/LogOnce.h"
 #include "foundation/ParamCollection.h"
 
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include <pugixml.hpp>
+
 bool strToBool(const std::string& text)
 {
   return text == "yes" || text == "Yes" || text == "true" || text == "True";
@@ -23,26 +27,39 @@ int strToInt(const std::string& text)
   if (text.empty())
     return 0;
   // strtol reads what atoi reads, but reports overflow instead of leaving it undefined.
+  errno = 0;
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
-  if (v > INT_MAX)
-    return INT_MAX;
-  if (v < INT_MIN)
-    return INT_MIN;
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
+    log_once("number \"%s\": expected a whole number within the 32-bit range; %d is used", text.c_str(),
+             eng::clampToInt(v));
+    return eng::clampToInt(v);
+  }
   return static_cast<int>(v);
+}
+
+float strToFloat(const std::string& text, float def)
+{
+  if (text.empty())
+    return def;
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (!eng::isReadableNumber(v)) {
+    // nan, infinities and huge numbers would reach undefined conversions (a float to an int, a
+    // double to a float) wherever the value goes next.
+    log_once("number \"%s\": expected a finite number within +-%g; the default is used", text.c_str(),
+             eng::kMaxReadNumber);
+    return def;
+  }
+  return static_cast<float>(v);
 }
 
 float strToFloat(const std::string& text)
 {
-  if (text.empty())
-    return 0;
-  const double v = std::strtod(text.c_str(), nullptr);
-  if (std::isnan(v))
-    return static_cast<float>(v);
-  if (v > FLT_MAX)
-    return HUGE_VALF;
-  if (v < -FLT_MAX)
-    return -HUGE_VALF;
-  return static_cast<float>(v);
+  return strToFloat(text, 0.f);
+}
+
+float attrFloat(const pugi::xml_attribute& attribute, float def)
+{
+  return attribute ? strToFloat(attribute.as_string(), def) : def;
 }
 
 namespace {

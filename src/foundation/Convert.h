@@ -8,11 +8,20 @@
 #include <string>
 #include <type_traits>
 
+namespace pugi {
+class xml_attribute;
+}
+
 bool strToBool(const std::string& text);
-/// The C atoi reading, clamped to the 32-bit range (out-of-range numbers do not wrap).
+/// The C atoi reading, clamped to the 32-bit range (out-of-range numbers do not wrap; logged once).
 int strToInt(const std::string& text);
-/// The C atof reading; empty text gives 0.
+/// The C atof reading; empty text gives `def`, and so (logged once) does nan, an infinity or a number
+/// beyond +-1e9, which no description means and which would overflow later conversions.
+float strToFloat(const std::string& text, float def);
+/// strToFloat with the default 0.
 float strToFloat(const std::string& text);
+/// A number attribute read the same way: `def` when it is absent.
+float attrFloat(const pugi::xml_attribute& attribute, float def);
 /// "XxY", or a design-relative prefix (frame:, right:, top:, righttop:, halfbottom:, halftop:,
 /// lefthalf:, righthalf:) followed by point text.
 eng::Vec2 strToPoint(const std::string& text);

@@ -20,6 +20,9 @@ public:
     return *instance;
   }
 
+  /// Whether the instance exists already; asking does not create it.
+  static bool isCreated() { return state().load(std::memory_order_acquire) == kReady; }
+
   Singlton(const Singlton&) = delete;
   Singlton& operator=(const Singlton&) = delete;
 

@@ -1,10 +1,12 @@
 // @file UserData: the progress store and its crash-safe file writing.
 #include "foundation/UserData.h"
 
+#include "engine/core/Audio.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/Geometry.h"
+#include "foundation/Language.h"
 #include "foundation/LogOnce.h"
 
 #include <algorithm>
@@ -117,24 +119,53 @@ std::string uniqueNameBeside(const std::string& path, int* keepFd)
   return name;
 }
 
-enum class ReadResult { ok, missing, empty, broken };
+enum class ReadResult { ok, missing, empty, folder, broken };
+
+// The store's only shape: one "root" element whose children are keys without elements of their own.
+// Anything else either came from elsewhere or was damaged, and deep nesting in particular would make
+// every later save cost time and memory quadratic in the depth.
+bool checkShape(const pugi::xml_document& doc, std::string& why)
+{
+  int tops = 0;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    tops += n.type() == pugi::node_element;
+  if (tops != 1 || std::string(doc.document_element().name()) != "root") {
+    why = tops > 1 ? "expected one top element \"root\", found " + std::to_string(tops)
+                   : std::string("expected the element \"root\"");
+    return false;
+  }
+  for (pugi::xml_node key = doc.document_element().first_child(); key; key = key.next_sibling())
+    for (pugi::xml_node inner = key.first_child(); inner; inner = inner.next_sibling())
+      if (inner.type() == pugi::node_element) {
+        why = std::string("/root/") + key.name() + ": expected a key without inner elements, found <" +
+              inner.name() + ">";
+        return false;
+      }
+  return true;
+}
 
 ReadResult readStore(const std::string& path, pugi::xml_document& doc, std::string& why)
 {
   std::error_code ec;
+  if (fs::is_directory(path, ec))
+    return ReadResult::folder;
   if (!fs::is_regular_file(path, ec))
     return ReadResult::missing;
-  if (fs::file_size(path, ec) == 0 && !ec)
+  const auto size = fs::file_size(path, ec);
+  if (size == 0 && !ec)
     return ReadResult::empty;
+  if (!ec && size > UserData::kMaxFileBytes) {
+    why = std::to_string(size) + " bytes, more than the " + std::to_string(UserData::kMaxFileBytes) +
+          " a store may hold";
+    return ReadResult::broken;
+  }
   const auto result = doc.load_file(path.c_str());
   if (!result) {
     why = std::string(result.description()) + " at offset " + std::to_string(result.offset);
     doc.reset();
     return ReadResult::broken;
   }
-  // Another top element beside a new "root" would make the next save unreadable.
-  if (std::string(doc.document_element().name()) != "root") {
-    why = "expected the element \"root\"";
+  if (!checkShape(doc, why)) {
     doc.reset();
     return ReadResult::broken;
   }
@@ -147,9 +178,19 @@ const char* describe(ReadResult r)
   case ReadResult::ok: return "read";
   case ReadResult::missing: return "missing";
   case ReadResult::empty: return "empty";
-  case ReadResult::broken: return "not XML";
+  case ReadResult::folder: return "a folder, not a file";
+  case ReadResult::broken: return "not a progress store";
   }
   return "";
+}
+
+// Earlier set-aside files move one number up ("<name>.bad" -> ".bad.1" -> ...), the oldest is dropped.
+void rotateBadFiles(const std::string& bad)
+{
+  const auto numbered = [&](int n) { return n == 0 ? bad : bad + "." + std::to_string(n); };
+  ::unlink(numbered(UserData::kKeptBadFiles - 1).c_str());
+  for (int n = UserData::kKeptBadFiles - 2; n >= 0; --n)
+    ::rename(numbered(n).c_str(), numbered(n + 1).c_str());
 }
 
 } // namespace
@@ -222,7 +263,7 @@ void UserData::open()
   if (main == ReadResult::broken)
     eng::logLevel(eng::LogLevel::Warning, "%s: /: expected an XML document (%s)", path_.c_str(), why.c_str());
   else
-    eng::logLevel(eng::LogLevel::Warning, "%s: /: file is %s", path_.c_str(), describe(main));
+    eng::logLevel(eng::LogLevel::Warning, "%s: /: the store is %s", path_.c_str(), describe(main));
   if (bak == ReadResult::ok) {
     loadedFrom_ = backup;
     eng::logLevel(eng::LogLevel::Warning, "progress store: using the backup %s", backup.c_str());
@@ -234,16 +275,71 @@ void UserData::open()
 
 bool UserData::save()
 {
+  const bool ok = saveChecked();
+  if (!ok && !saveFailureShown_) {
+    // Once per run of failed saves: each later change would otherwise stop the player with the same box.
+    saveFailureShown_ = true;
+    // Before the language packs are read (or without them) the player still gets a sentence.
+    const auto text = [](const char* key, const char* english) {
+      std::string t = Language::string(key);
+      return t.empty() || t == key ? std::string(english) : t;
+    };
+    eng::messageBox(text("savefailed_text", "Your progress could not be saved."),
+                    text("savefailed_title", "Progress not saved"));
+  }
+  if (ok)
+    saveFailureShown_ = false;
+  lastSaveFailed_ = !ok;
+  return ok;
+}
+
+bool UserData::saveChecked()
+{
   // An empty document would be written as a file with no element, which does not read back.
   root();
+  std::string why;
+  if (!checkShape(doc_, why)) {
+    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: %s", path_.c_str(), why.c_str());
+    return false;
+  }
+  // One key a line, written without indentation depth: the shape check above keeps every key flat.
   std::ostringstream s;
-  doc_.save(s, "\t", pugi::format_default, pugi::encoding_auto);
-  return writeFile(s.str());
+  s << "<?xml version=\"1.0\"?>\n<root>\n";
+  for (pugi::xml_node key = doc_.document_element().first_child(); key && s; key = key.next_sibling()) {
+    s << '\t';
+    key.print(s, "", pugi::format_default, pugi::encoding_utf8);
+  }
+  s << "</root>\n";
+  if (!s) {
+    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: the text could not be made",
+                  path_.c_str());
+    return false;
+  }
+  std::string content = s.str();
+  if (content.size() > kMaxFileBytes) {
+    eng::logLevel(eng::LogLevel::Error,
+                  "progress store: %s: not saved: %zu bytes, more than the %zu a store may hold",
+                  path_.c_str(), content.size(), static_cast<size_t>(kMaxFileBytes));
+    return false;
+  }
+  // What replaces the good file must read back as a store.
+  pugi::xml_document check;
+  if (!check.load_buffer(content.data(), content.size()) || !checkShape(check, why)) {
+    eng::logLevel(eng::LogLevel::Error, "progress store: %s: not saved: the written text does not read back",
+                  path_.c_str());
+    return false;
+  }
+  return writeFile(content);
 }
 
 bool UserData::writeFile(const std::string& content)
 {
   std::error_code ec;
+  if (fs::is_directory(path_, ec)) {
+    eng::logLevel(eng::LogLevel::Error, "progress store: %s: is a folder, not a file; progress is not saved",
+                  path_.c_str());
+    return false;
+  }
   if (!folder_.empty())
     fs::create_directories(folder_, ec);
 
@@ -281,9 +377,11 @@ bool UserData::writeFile(const std::string& content)
         ::unlink(copy.c_str());
       eng::logLevel(eng::LogLevel::Warning, "progress store: cannot keep the backup %s", backup.c_str());
     }
-  } else if (mainExists && st.st_size > 0) {
-    // A main file that did not read back is kept aside for inspection instead of being lost.
+  } else if (mainExists && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // A main file that did not read back is kept aside for inspection instead of being lost; a few
+    // earlier ones are kept too, since a second corruption says more with the first beside it.
     const std::string bad = path_ + kBadSuffix;
+    rotateBadFiles(bad);
     if (::rename(path_.c_str(), bad.c_str()) == 0)
       eng::logLevel(eng::LogLevel::Warning, "progress store: unreadable %s moved to %s", path_.c_str(),
                     bad.c_str());

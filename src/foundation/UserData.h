@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 /// Whether the text can be an XML element name (the store's keys are element names).
@@ -16,12 +18,17 @@ bool isXmlElementName(const std::string& name);
 /// Layout: <root><key value="..."/>...</root>. Writes change the document only; save() writes
 /// the file atomically (unique temporary file, flushed, renamed over the old one, folder flushed)
 /// and keeps the previous good file as "xmlfile_pugi.xml.bak", which open() falls back to when the
-/// main file is missing, empty or does not parse.
+/// main file is missing, empty, does not parse or has another shape (two top elements, keys with
+/// elements inside, more than kMaxFileBytes). Such a file is set aside as ".bad" by the next save.
 class UserData : public Singlton<UserData> {
 public:
   static constexpr const char* kFileName = "xmlfile_pugi.xml";
   static constexpr const char* kBackupSuffix = ".bak";
   static constexpr const char* kBadSuffix = ".bad";
+  /// Set-aside unreadable stores kept: "<file>.bad" (the newest), ".bad.1", ".bad.2".
+  static constexpr int kKeptBadFiles = 3;
+  /// Far above any real progress: larger files are refused on reading and never written.
+  static constexpr std::size_t kMaxFileBytes = 8u << 20;
 
   /// The shared instance opens the store in the folder set with setDefaultFolder() or, when none
   /// was set, the engine's writable folder.
@@ -38,8 +45,11 @@ public:
 
   /// Re-reads the store from its folder (start-up runs it once).
   void open();
-  /// True when the whole file reached the disk.
+  /// True when the whole file reached the disk. A failure is logged and leaves the files on disk as
+  /// they were; the first of a run of failures also tells the player in a message window.
   bool save();
+  /// Whether the last save() failed (the command line's exit status).
+  bool lastSaveFailed() const { return lastSaveFailed_; }
   /// Empties the document and saves it.
   void clear();
 
@@ -50,7 +60,11 @@ public:
 
   template <class T> T get(const std::string& key, const T& def) const
   {
-    return strTo<T>(get_string(key, toStr(def)));
+    // A stored nan, infinity or huge number gives the caller's default, not the reading's 0.
+    if constexpr (std::is_floating_point_v<T>)
+      return static_cast<T>(strToFloat(get_string(key), static_cast<float>(def)));
+    else
+      return strTo<T>(get_string(key, toStr(def)));
   }
   template <class T> void write(const std::string& key, const T& value) { write_string(key, toStr(value)); }
 
@@ -97,6 +111,7 @@ public:
 
 private:
   pugi::xml_node root();
+  bool saveChecked();
   bool writeFile(const std::string& content);
 
   std::string folder_;
@@ -106,6 +121,8 @@ private:
   // The main file on disk holds good data (read back at open or written by us): only then may it
   // become the backup.
   bool mainIsGood_ = false;
+  bool lastSaveFailed_ = false;
+  bool saveFailureShown_ = false;
   int activeSlot_ = -1;
   ObServer<void()> heroObserver_;
   ObServer<void(const std::string&)> towerObserver_;

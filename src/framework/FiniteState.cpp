@@ -3,9 +3,22 @@
 
 #include "foundation/LogOnce.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace FiniteState {
+
+void Event::set_name(int name)
+{
+  _name = name;
+  _machine.nameChanged();
+}
+
+void State::set_name(int name)
+{
+  _name = name;
+  _machine.nameChanged();
+}
 
 void State::add_transition(int eventName, int stateName)
 {
@@ -14,21 +27,26 @@ void State::add_transition(int eventName, int stateName)
     log_once("FiniteState: state %d: add_transition: no event %d", _name, eventName);
     return;
   }
-  _transitions.emplace(e, stateName); // emplace keeps the first one recorded
+  for (const auto& [event, state] : _transitions)
+    if (event == e)
+      return; // the first one recorded stays
+  _transitions.emplace_back(e, stateName);
+  _machine.transitionsChanged();
 }
 
 void State::inherit_transitions(int stateName)
 {
   _inherited.push_back(stateName);
+  _machine.transitionsChanged();
 }
 
 int State::process(const Event& event)
 {
   if (_consulting)
     return -1;
-  auto it = _transitions.find(&event);
-  if (it != _transitions.end())
-    return it->second;
+  for (const auto& [e, state] : _transitions)
+    if (e == &event)
+      return state;
 
   _consulting = true;
   int result = -1;
@@ -88,6 +106,7 @@ State& Machine::add_state(int name, State::Callback onActivate)
   if (onActivate)
     s->add_onActivateCallBack(std::move(onActivate));
   _states.push_back(std::move(s));
+  nameChanged();
   return *_states.back();
 }
 
@@ -96,14 +115,34 @@ Event& Machine::add_event(int name)
   auto e = std::make_unique<Event>(*this);
   e->set_name(name);
   _events.push_back(std::move(e));
+  nameChanged();
   return *_events.back();
+}
+
+void Machine::rebuildIndex() const
+{
+  // The first state or event with a name is the one every lookup answers.
+  const auto fill = [](const auto& list, auto& index) {
+    index.clear();
+    for (const auto& item : list) {
+      const int name = item->get_name();
+      if (std::none_of(index.begin(), index.end(), [name](const auto& entry) { return entry.first == name; }))
+        index.emplace_back(name, item.get());
+    }
+  };
+  fill(_states, _stateIndex);
+  fill(_events, _eventIndex);
+  _currentName = _current ? _current->get_name() : 0;
+  _indexValid = true;
 }
 
 State* Machine::state(int name) const
 {
-  for (const auto& s : _states)
-    if (s->get_name() == name)
-      return s.get();
+  if (!_indexValid)
+    rebuildIndex();
+  for (const auto& [n, s] : _stateIndex)
+    if (n == name)
+      return s;
   return nullptr;
 }
 
@@ -117,9 +156,11 @@ State* Machine::state(const std::string& textName) const
 
 Event* Machine::event(int name) const
 {
-  for (const auto& e : _events)
-    if (e->get_name() == name)
-      return e.get();
+  if (!_indexValid)
+    rebuildIndex();
+  for (const auto& [n, e] : _eventIndex)
+    if (n == name)
+      return e;
   return nullptr;
 }
 
@@ -145,34 +186,65 @@ void Machine::push_event(int name)
 {
   std::lock_guard<std::mutex> lock(_queueMutex);
   _queue.push_back(name);
+  _queued.store(true, std::memory_order_release);
 }
 
 void Machine::process()
 {
-  std::deque<int> taken;
+  // Most frames of most units have nothing queued.
+  if (!_queued.load(std::memory_order_acquire))
+    return;
+  std::vector<int> taken;
   {
     // The lock is released before any event is applied: state callbacks push and even process
     // re-entrantly, which would deadlock under a held lock.
     std::lock_guard<std::mutex> lock(_queueMutex);
     taken.swap(_queue);
+    _queued.store(false, std::memory_order_release);
   }
-  for (int name : taken) {
-    const Event* e = event(name);
-    if (!e) {
-      log_once("FiniteState: process: no event %d", name);
-      continue;
-    }
-    if (!_current) {
-      // Not started yet: an event has nowhere to lead, exactly as if there were no transition.
-      log_once("FiniteState: event %d dropped: machine not started", name);
-      continue;
-    }
-    const int target = _current->process(*e);
-    if (target == -1)
-      continue;
-    if (State* next = state(target))
+  for (int name : taken)
+    apply(name);
+}
+
+void Machine::push_and_process(int name)
+{
+  if (_queued.load(std::memory_order_acquire)) {
+    push_event(name);
+    process();
+    return;
+  }
+  // The queue is empty, so pushing and taking it out again would hand over exactly this event.
+  apply(name);
+}
+
+void Machine::apply(int name)
+{
+  if (_memoValid && _memoState == _current && _memoEvent == name && _current) {
+    if (_memoTarget == -1)
+      return;
+    if (State* next = state(_memoTarget))
       _set_state(*next);
+    return;
   }
+  const Event* e = event(name);
+  if (!e) {
+    log_once("FiniteState: process: no event %d", name);
+    return;
+  }
+  if (!_current) {
+    // Not started yet: an event has nowhere to lead, exactly as if there were no transition.
+    log_once("FiniteState: event %d dropped: machine not started", name);
+    return;
+  }
+  const int target = _current->process(*e);
+  _memoState = _current;
+  _memoEvent = name;
+  _memoTarget = target;
+  _memoValid = true;
+  if (target == -1)
+    return;
+  if (State* next = state(target))
+    _set_state(*next);
 }
 
 void Machine::_set_state(State& next)
@@ -180,6 +252,7 @@ void Machine::_set_state(State& next)
   if (_current)
     _current->onDeactivate();
   _current = &next;
+  _currentName = next.get_name();
   next.onActivate();
 }
 

@@ -2,9 +2,8 @@
 // inheritance, activation callbacks, and an event queue that any thread may push to.
 #pragma once
 
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +21,7 @@ public:
   Event& operator=(const Event&) = delete;
 
   Machine& machine() const { return _machine; }
-  void set_name(int name) { _name = name; }
+  void set_name(int name);
   int get_name() const { return _name; }
   void set_string_name(const std::string& name) { _stringName = name; }
   const std::string& get_string_name() const { return _stringName; }
@@ -62,7 +61,7 @@ public:
   void set_updateCallback(UpdateCallback cb) { _update = std::move(cb); }
 
   Machine& machine() const { return _machine; }
-  void set_name(int name) { _name = name; }
+  void set_name(int name);
   int get_name() const { return _name; }
   void set_string_name(const std::string& name) { _stringName = name; }
   const std::string& get_string_name() const { return _stringName; }
@@ -73,7 +72,8 @@ private:
   Machine& _machine;
   int _name = -1;
   std::string _stringName;
-  std::map<const Event*, int> _transitions;
+  // A handful of entries per state: a flat list is faster to search than a tree.
+  std::vector<std::pair<const Event*, int>> _transitions;
   std::vector<int> _inherited;
   std::vector<Callback> _onActivate;
   std::vector<Callback> _onDeactivate;
@@ -111,18 +111,57 @@ public:
   void push_event(int name);
   /// Applies every event queued so far, in order. Events pushed meanwhile wait for the next call.
   void process();
+  /// push_event then process, for the thread that owns the machine: with nothing else queued the event
+  /// is applied at once, without taking the queue's lock or allocating.
+  void push_and_process(int name);
 
   State* current_state() const { return _current; }
+  /// The current state's name, 0 before start (kept beside the pointer: asked every frame).
+  int current_state_name() const
+  {
+    if (!_indexValid)
+      rebuildIndex();
+    return _currentName;
+  }
+  /// A state or event of this machine got another name: the lookups find it by the new one.
+  void nameChanged()
+  {
+    _indexValid = false;
+    _memoValid = false;
+  }
+  /// A state's transitions or inheritance changed: answers remembered from before no longer hold.
+  void transitionsChanged() { _memoValid = false; }
 
 protected:
   void _set_state(State& next);
 
 private:
+  /// The current state's answer to one event, and the switch it names.
+  void apply(int name);
+
+  void rebuildIndex() const;
+
+  // Names and objects side by side (the first of each name), rebuilt after any addition or renaming:
+  // a lookup reads one short contiguous list instead of visiting every state or event.
   State* _current = nullptr;
+  mutable int _currentName = 0;
   std::vector<std::unique_ptr<State>> _states;
   std::vector<std::unique_ptr<Event>> _events;
+  mutable std::vector<std::pair<int, State*>> _stateIndex;
+  mutable std::vector<std::pair<int, Event*>> _eventIndex;
+  mutable bool _indexValid = false;
+  // The last answer of a state to an event: a unit hears the same event in the same state frame after
+  // frame. Machines hold plain States only (add_state makes them), so an answer depends on the tables
+  // alone, and any change of those forgets it.
+  const State* _memoState = nullptr;
+  int _memoEvent = 0;
+  int _memoTarget = -1;
+  bool _memoValid = false;
   std::mutex _queueMutex;
-  std::deque<int> _queue;
+  std::vector<int> _queue;
+  // Set under the lock with every push, cleared with the hand-over: a frame with nothing queued reads
+  // this flag alone.
+  std::atomic<bool> _queued{false};
 };
 
 } // namespace FiniteState

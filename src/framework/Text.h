@@ -52,6 +52,9 @@ public:
   void setStretch(const Strech& rule) { _strech = rule; }
   const Strech& getStretch() const { return _strech; }
   bool isRestretchEnabled() const { return _restretch; }
+  /// Re-applies the stored rule after every change of the text (a fitting rule asks for it even after
+  /// an explicit scale).
+  void enableRestretch(bool on) { _restretch = on; }
   /// Wrap width in the parent's units (the label's own scale is taken out).
   void setWidth(float width);
   float getWidth() const { return _width; }

@@ -20,6 +20,7 @@
 #include "foundation/NodeHelpers.h"
 #include "foundation/ParamCollection.h"
 #include "foundation/Strech.h"
+#include "framework/LabelFit.h"
 #include "framework/Factory.h"
 #include "framework/LayerBlur.h"
 #include "framework/NodeExt.h"
@@ -28,6 +29,7 @@
 #include "framework/mlMenuItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -90,6 +92,7 @@ std::map<std::string, int>& propertyTable()
       {"scale", kScale},
       {"rotation", kRotation},
       {"strech", kStrech},
+      {"fit", kFit},
       {"size", kSize},
       {"visible", kVisible},
       {"z", kLocalZ},
@@ -398,6 +401,16 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
   }
   case kRotation: node->setRotation(strToFloat(value)); return true;
   case kStrech: strechNode(node, strToStrech(value)); return true;
+  case kFit: {
+    // The scale written so far is the design's; the text only ever shrinks below it.
+    const eng::Size frame = strToFitFrame(value);
+    if (frame.width <= 0 && frame.height <= 0) {
+      log_once("fit: expected \"WxH\" or a width above 0, got '%s'", value.c_str());
+      return true;
+    }
+    fitToFrame(node, frame, std::max(std::fabs(node->getScaleX()), std::fabs(node->getScaleY())));
+    return true;
+  }
   case kSize: node->setContentSize(strToSize(value)); return true;
   case kVisible: node->setVisible(strToBool(value)); return true;
   case kLocalZ: node->setLocalZOrder(strToInt(value)); return true;

@@ -79,6 +79,7 @@ enum Property : int {
   kMidPoint = 74,
   kBarChangeRate = 75,
   kUseBlur = 76,
+  kFit = 77,
   kUserProperties = 100,
 };
 

@@ -1,10 +1,14 @@
 // @file HeroExp: the hero file, levels from experience, skill slots and unlocking.
 #include "progress/HeroExp.h"
 
+#include "foundation/Config.h"
+#include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
 #include "progress/Achievements.h"
 #include "progress/XmlResource.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 void HeroExp::load()
@@ -15,6 +19,8 @@ void HeroExp::load()
   _unlockAfter.clear();
   _skillCache.clear();
   _testDrive.clear();
+  _testDrivePopped.clear();
+  endTrial();
   _resurrectionCost = 0;
   pugi::xml_document doc;
   if (!loadXmlResource(kFile, doc))
@@ -22,16 +28,16 @@ void HeroExp::load()
   const pugi::xml_node root = doc.first_child();
   _resurrectionCost = root.attribute("resurrectioncost").as_int(0);
   for (const pugi::xml_node n : root.child("exp").children())
-    _thresholds.push_back(n.attribute("exp").as_float(0));
+    _thresholds.push_back(attrFloat(n.attribute("exp"), 0));
   for (const pugi::xml_node n : root.child("levels").children())
-    _expOnLevelFinished.push_back(n.attribute("exp").as_float(0));
+    _expOnLevelFinished.push_back(attrFloat(n.attribute("exp"), 0));
   for (const pugi::xml_node n : root.child("upgradecost").children())
-    _levelPrice.push_back(static_cast<int>(n.attribute("exp").as_double(0)));
+    _levelPrice.push_back(static_cast<int>(attrFloat(n.attribute("exp"), 0)));
   for (const pugi::xml_node n : root.child("heroesparams").children()) {
     const std::string name = n.attribute("name").as_string();
     if (const pugi::xml_attribute after = n.attribute("availabledafterlevel"))
       _unlockAfter[name] = static_cast<int>(after.as_uint(0));
-    const float exp = n.attribute("exp").as_float(0);
+    const float exp = attrFloat(n.attribute("exp"), 0);
     if (exp > getEXP(name))
       setEXP(name, exp, true);
   }
@@ -41,11 +47,18 @@ void HeroExp::load()
 
 float HeroExp::getEXP(const std::string& name) const
 {
+  if (_trialBoost && isTrialHero(name))
+    return _trialExp;
   return strTo<float>(UserData::shared().get_string("hero_exp" + name, "0"));
 }
 
 void HeroExp::setEXP(const std::string& name, float exp, bool save)
 {
+  // A trial hero's experience is borrowed for one battle: it is never written and earns nothing.
+  if (isTrialHero(name)) {
+    log_once("HeroExp: %s is on a trial battle; its experience stays as stored", name.c_str());
+    return;
+  }
   const int oldLevel = static_cast<int>(getLevel(getEXP(name)));
   const int newLevel = std::min(static_cast<int>(getLevel(exp)), getMaxLevel() - 1);
   auto& store = UserData::shared();
@@ -119,6 +132,8 @@ int HeroExp::getLevelForUnlockHero(const std::string& name) const
 
 const std::vector<unsigned>& HeroExp::skills(const std::string& name)
 {
+  if (_trialBoost && isTrialHero(name))
+    return _trialSkills;
   auto it = _skillCache.find(name);
   if (it != _skillCache.end())
     return it->second;
@@ -149,4 +164,82 @@ int HeroExp::skillPoints(const std::string& name)
   for (const unsigned level : skills(name))
     used += static_cast<int>(level);
   return static_cast<int>(getLevel(getEXP(name))) - used;
+}
+
+int HeroExp::heroNumber(const std::string& name)
+{
+  static const std::string kPrefix = "hero";
+  const bool digits = name.size() > kPrefix.size() && name.size() <= kPrefix.size() + 6 &&
+                      name.compare(0, kPrefix.size(), kPrefix) == 0 &&
+                      std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), name.end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  const int n = digits ? std::stoi(name.substr(kPrefix.size())) : 0;
+  if (n < 1 || n > Config::shared().get<int>("heroesCount", 0)) {
+    log_once("hero name '%s': expected \"hero\" and a number from 1 to heroesCount (%d)", name.c_str(),
+             Config::shared().get<int>("heroesCount", 0));
+    return 0;
+  }
+  return n;
+}
+
+std::string HeroExp::getHeroOnTestDrive() const
+{
+  const auto& store = UserData::shared();
+  for (const std::string& name : _testDrive) {
+    if (std::find(_testDrivePopped.begin(), _testDrivePopped.end(), name) != _testDrivePopped.end())
+      continue;
+    if (isHeroAvailabled(name) || strToBool(store.get_string("HeroTestDriveCountLaunched" + name)))
+      continue;
+    if (heroNumber(name) == 0)
+      continue;
+    return name;
+  }
+  return std::string();
+}
+
+void HeroExp::popHeroOnTestDrive()
+{
+  const std::string front = getHeroOnTestDrive();
+  if (!front.empty())
+    _testDrivePopped.push_back(front);
+}
+
+void HeroExp::beginTrial(const std::string& name, float exp, const std::vector<unsigned>& skills)
+{
+  _trialHero = name;
+  _trialExp = exp;
+  _trialSkills = skills;
+  _trialSkills.resize(kSkillSlots, 0u);
+  _trialBoost = true;
+}
+
+void HeroExp::endTrialBoost()
+{
+  _trialBoost = false;
+}
+
+void HeroExp::endTrial()
+{
+  _trialBoost = false;
+  _trialHero.clear();
+  _trialSkills.clear();
+}
+
+std::vector<unsigned> HeroExp::skillsForLevel(int level, const std::vector<unsigned>& slotMaximum) const
+{
+  std::vector<unsigned> levels(kSkillSlots, 0u);
+  int points = std::max(level, 0);
+  bool placed = true;
+  while (points > 0 && placed) {
+    placed = false;
+    for (std::size_t slot = 0; slot < levels.size() && points > 0; ++slot) {
+      const unsigned cap = slot < slotMaximum.size() ? slotMaximum[slot] : 0u;
+      if (levels[slot] < cap) {
+        ++levels[slot];
+        --points;
+        placed = true;
+      }
+    }
+  }
+  return levels;
 }

@@ -10,9 +10,9 @@
 #include "progress/XmlResource.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 std::int64_t listenerKey(const ScoreByTime* self)
@@ -51,7 +51,7 @@ void ScoreByTime::init()
   });
   _listening = true;
   readFuelFile();
-  _gameTime = strTo<int>(UserData::shared().get_string("gametime", "0"));
+  _gameTime = std::max(0, strTo<int>(UserData::shared().get_string("gametime", "0")));
   _gameTimeFraction = 0;
   checktime();
 }
@@ -150,13 +150,14 @@ void ScoreByTime::update(float dt)
     savetime();
   }
   _accumulator += dt;
-  if (dt > 0) {
+  // Whole seconds go to the stored total, the rest waits for the next tick; the total stops at the
+  // largest int instead of wrapping.
+  if (std::isfinite(dt) && dt > 0)
     _gameTimeFraction += dt;
+  if (_gameTimeFraction >= 1) {
     const double whole = std::floor(_gameTimeFraction);
     _gameTimeFraction -= whole;
-    const double total = static_cast<double>(_gameTime) + whole;
-    _gameTime =
-        total >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(total);
+    _gameTime = static_cast<int>(std::min<double>(INT_MAX, static_cast<double>(_gameTime) + whole));
   }
   if (_accumulator > 1.0f) {
     _accumulator -= 1.0f;

@@ -48,7 +48,6 @@ private:
   int _delay = 0;
   int _cap = 0;
   int _gameTime = 0;
-  // Play time below a whole second: ticks at a battle's speed-up are shorter than a second.
   double _gameTimeFraction = 0;
   bool _listening = false;
 };

@@ -1,6 +1,8 @@
 // @file ScoreCounter: changes, notifications, storage and spending reports.
 #include "progress/ScoreCounter.h"
 
+#include "engine/core/Numbers.h"
+
 #include "foundation/Config.h"
 #include "foundation/UserData.h"
 #include "progress/Achievements.h"
@@ -27,7 +29,7 @@ void ScoreCounter::load()
   for (int id = 0; id <= 6; ++id) {
     const int stored = strTo<int>(UserData::shared().get_string(key(id), "0"));
     if (stored > 0)
-      change(id, stored - getMoney(id), false);
+      change(id, static_cast<long long>(stored) - getMoney(id), false);
   }
 }
 
@@ -50,7 +52,7 @@ void ScoreCounter::addMoney(int id, int amount, bool save)
 
 void ScoreCounter::subMoney(int id, int amount, bool save, const std::string& where)
 {
-  change(id, -amount, save);
+  change(id, -static_cast<long long>(amount), save);
   if (where.empty() || !Config::shared().get_bool("useStatistic"))
     return;
   std::string event;
@@ -65,7 +67,7 @@ void ScoreCounter::subMoney(int id, int amount, bool save, const std::string& wh
 
 void ScoreCounter::setMoney(int id, int value, bool save)
 {
-  change(id, value - getMoney(id), save);
+  change(id, static_cast<long long>(value) - getMoney(id), save);
 }
 
 ScoreCounter::Observer& ScoreCounter::observer(int id)
@@ -73,10 +75,11 @@ ScoreCounter::Observer& ScoreCounter::observer(int id)
   return _observers[id];
 }
 
-void ScoreCounter::change(int id, int delta, bool save)
+void ScoreCounter::change(int id, long long delta, bool save)
 {
   int& value = _values[static_cast<std::uint32_t>(id)];
-  value += delta;
+  // Counters stop at the ends of int: a stored INT_MAX plus a reward must not wrap to a debt.
+  value = eng::clampToInt(static_cast<long long>(value) + delta);
   const int now = value;
   const auto it = _observers.find(id);
   if (it != _observers.end())

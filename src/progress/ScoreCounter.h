@@ -40,7 +40,7 @@ protected:
   void onCreate() override;
 
 private:
-  void change(int id, int delta, bool save);
+  void change(int id, long long delta, bool save);
 
   std::map<std::uint32_t, int> _values;
   std::map<int, Observer> _observers;

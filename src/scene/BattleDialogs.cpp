@@ -8,16 +8,30 @@
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/Convert.h"
+#include "foundation/Language.h"
 #include "framework/AudioEngine.h"
+#include "framework/LabelFit.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "scene/DialogLayer.h"
+#include "scene/DialogRestartGame.h"
+#include "engine/core/Label.h"
+#include "foundation/Language.h"
+#include "foundation/UserData.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
 #include "scene/ScoreLayer.h"
 #include "framework/ScreenOpeners.h"
+
+namespace {
+std::string translated(const std::string& key, const std::string& fallback)
+{
+  const std::string text = Language::string(key);
+  return text.empty() || text == key ? fallback : text;
+}
+} // namespace
 
 RestartPrice restartPrice()
 {
@@ -62,7 +76,9 @@ bool BattleDialog::init()
   // The back key counts as one of the window's buttons: after it, nothing else is taken.
   _keys = eng::EventListenerKeyboard::create();
   _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
-    if (key == eng::KeyCode::Back && !_done)
+    // P closes the pause window as it opened it; on a result window it is not a way out.
+    const bool p = static_cast<int>(key) == 'p' || static_cast<int>(key) == 'P';
+    if (!_done && (key == eng::KeyCode::Back || (p && dynamic_cast<GamePauseLayer*>(this))))
       onBackKey();
   };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);
@@ -106,6 +122,7 @@ void BattleDialog::setTitle(const std::string& text)
 {
   auto title = hud::label(text, 44);
   title->setName("title");
+  fitToWidth(title.get(), 520);
   const eng::Size win = eng::Director::getInstance().getWinSize();
   title->setPosition({win.width / 2, win.height / 2 + 120});
   addChild(title, 3);
@@ -120,7 +137,10 @@ void BattleDialog::addButton(const std::string& name, const std::string& caption
   item->setCallbackName(callback);
   item->setSound(kSoundButton);
   auto text = hud::label(caption, 26);
+  text->setName("caption");
   text->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
+  // Longer words in other languages shrink to the button instead of spilling over its rim.
+  fitToWidth(text.get(), item->getContentSize().width - 16);
   item->addChild(text, 1);
   _buttons->addChild(item);
   const eng::Size win = eng::Director::getInstance().getWinSize();
@@ -187,29 +207,176 @@ void BattleDialog::quitGame()
 
 // --- pause ------------------------------------------------------------------------------------------
 
-eng::IntrusivePtr<GamePauseLayer> GamePauseLayer::create(const std::string& description)
+eng::IntrusivePtr<GamePauseLayer> GamePauseLayer::create(const std::string& description, bool inBattle)
 {
   auto layer = eng::make<GamePauseLayer>();
-  if (!layer->initPause(description))
+  if (!layer->initPause(description, inBattle))
     return nullptr;
   return layer;
 }
 
-bool GamePauseLayer::initPause(const std::string& description)
+bool GamePauseLayer::openSettings(const std::string&)
+{
+  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  if (!scene)
+    return false;
+  if (scene->getChildByName("settings"))
+    return true;
+  auto layer = create(kSettingsDescription, false);
+  if (!layer)
+    return false;
+  scene->pushLayer(layer, true);
+  return true;
+}
+
+bool GamePauseLayer::initPause(const std::string& description, bool inBattle)
 {
   if (!init())
     return false;
-  setName("pause");
-  _withScoreLayer = true;
-  setTitle("Pause");
-  addButton("resume", "Resume", "resume");
-  addButton("restart", "Restart", "restart");
-  addButton("quit", "Quit", "quit");
+  _inBattle = inBattle;
+  setName(inBattle ? "pause" : "settings");
+  // Outside a battle there is no level to restart or leave, and the scene's own bar stays where it is.
+  _withScoreLayer = inBattle;
+  if (inBattle) {
+    setTitle(Language::string("battle_pause_title"));
+    addButton("resume", Language::string("battle_resume"), "resume");
+    addButton("restart", Language::string("battle_restart"), "restart");
+    addButton("quit", Language::string("battle_quit"), "quit");
+  } else {
+    setTitle(translated("settings_title", "Settings"));
+    addButton("resume", translated("settings_close", "Close"), "resume");
+  }
   if (eng::FileUtils::getInstance().isFileExist(description)) {
     xmlLoader::DirectoryGuard guard(this);
     xmlLoader::load(this, description);
   }
+  addSwitches();
+  checkAudio();
+  checkFullscreen();
   return true;
+}
+
+void GamePauseLayer::addSwitch(const std::string& name, const std::string& caption, float x, float y)
+{
+  const std::string f = hud::folder();
+  auto item =
+      mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(name));
+  item->setName(name);
+  item->setCallbackName(name);
+  item->setSound(kSoundButton);
+  // The plate is stretched to fit the caption; the caption itself keeps its proportions.
+  constexpr float sx = 1.35f, sy = 0.85f;
+  item->setScale(sx, sy);
+  auto text = hud::label(caption, 19);
+  text->setName("text");
+  text->setScale(1 / sx, 1 / sy);
+  text->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
+  item->addChild(text, 1);
+  item->setPosition({x, y});
+  _switches->addChild(item);
+}
+
+void GamePauseLayer::addSwitches()
+{
+  // A description may bring its own switches; the window adds the ones it lacks in a row over the buttons.
+  _switches = eng::Menu::create();
+  _switches->setName("switches");
+  _switches->setPosition({0, 0});
+  addChild(_switches, 2);
+  const eng::Size win = eng::Director::getInstance().getWinSize();
+  const float y = win.height / 2 + (_inBattle ? 0.0f : -10.0f);
+  const float cx = win.width / 2;
+  const float dx = 185;
+  struct Switch {
+    const char* name;
+    const char* key;
+    const char* fallback;
+    float x;
+  };
+  const Switch switches[] = {
+      {"music_on", "settings_music_on", "Music: on", cx - dx},
+      {"music_off", "settings_music_off", "Music: off", cx - dx},
+      {"sound_on", "settings_sound_on", "Sound: on", cx},
+      {"sound_off", "settings_sound_off", "Sound: off", cx},
+      {"fullscreen", "settings_fullscreen", "Full screen", cx + dx},
+  };
+  for (const Switch& s : switches)
+    if (!getChildByPath(s.name) && !getChildByPath(std::string("menu/") + s.name))
+      addSwitch(s.name, translated(s.key, s.fallback), s.x, y);
+}
+
+MenuCallback GamePauseLayer::get_callback_by_description(const std::string& name)
+{
+  if (name == "music_on")
+    return [this](eng::Ref*) { cb_music(false); };
+  if (name == "music_off")
+    return [this](eng::Ref*) { cb_music(true); };
+  if (name == "sound_on")
+    return [this](eng::Ref*) { cb_sound(false); };
+  if (name == "sound_off")
+    return [this](eng::Ref*) { cb_sound(true); };
+  if (name == "fullscreen")
+    return [this](eng::Ref*) { cb_fullscreen(); };
+  return BattleDialog::get_callback_by_description(name);
+}
+
+namespace {
+eng::Node* findSwitch(GamePauseLayer* layer, const std::string& name)
+{
+  for (const std::string& path : {name, "switches/" + name, "menu/" + name})
+    if (eng::Node* node = layer->getChildByPath(path))
+      return node;
+  return nullptr;
+}
+} // namespace
+
+void GamePauseLayer::cb_music(bool on)
+{
+  AudioEngine::shared().musicEnabled(on);
+  checkAudio();
+}
+
+void GamePauseLayer::cb_sound(bool on)
+{
+  AudioEngine::shared().soundEnabled(on);
+  checkAudio();
+}
+
+void GamePauseLayer::checkAudio()
+{
+  const AudioEngine& audio = AudioEngine::shared();
+  const std::pair<const char*, bool> visible[] = {{"music_on", audio.isMusicEnabled()},
+                                                  {"music_off", !audio.isMusicEnabled()},
+                                                  {"sound_on", audio.isSoundEnabled()},
+                                                  {"sound_off", !audio.isSoundEnabled()}};
+  for (const auto& [name, on] : visible)
+    if (eng::Node* node = findSwitch(this, name))
+      node->setVisible(on);
+}
+
+void GamePauseLayer::checkFullscreen()
+{
+  eng::Node* node = findSwitch(this, "fullscreen");
+  if (!node)
+    return;
+  const bool on = UserData::shared().get<bool>("fullscreen", true);
+  if (NodeExt* ext = toNodeExt(node)) {
+    const std::string image = ext->getParamCollection().get(on ? "on" : "off", "");
+    if (auto* item = dynamic_cast<mlMenuItem*>(node); item && !image.empty())
+      item->setImageNormal(image);
+  }
+  if (auto* text = dynamic_cast<eng::Label*>(node->getChildByName("text")))
+    text->setString(translated(on ? "settings_fullscreen_on" : "settings_fullscreen_off",
+                               on ? "Full screen: on" : "Full screen: off"));
+}
+
+void GamePauseLayer::cb_fullscreen()
+{
+  UserData& store = UserData::shared();
+  store.write("fullscreen", !store.get<bool>("fullscreen", true));
+  store.save();
+  checkFullscreen();
+  DialogRestartGame::createAndRun();
 }
 
 void GamePauseLayer::onEnter()
@@ -246,7 +413,7 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   _stars = stars;
   _withScoreLayer = true;
   setName(victory ? "victory" : "defeat");
-  setTitle(victory ? "Victory!" : "Defeat");
+  setTitle(Language::string(victory ? "battle_victory_title" : "battle_defeat_title"));
   const eng::Size win = eng::Director::getInstance().getWinSize();
   const std::string f = hud::folder();
   for (int i = 1; i <= 3; ++i) {
@@ -262,8 +429,8 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   auto coin = hud::sprite(f + "icon_gold.png");
   coin->setPosition({win.width / 2 - 50, win.height / 2 - 30});
   addChild(coin, 3);
-  addButton("restart", "Restart", "restart");
-  addButton("close", "Continue", "quit");
+  addButton("restart", Language::string("battle_restart"), "restart");
+  addButton("close", Language::string("battle_continue"), "quit");
   const std::string file = victory ? "ini/gamescene/victory.xml" : "ini/gamescene/defeat.xml";
   if (eng::FileUtils::getInstance().isFileExist(file)) {
     xmlLoader::DirectoryGuard guard(this);

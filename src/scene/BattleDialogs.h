@@ -53,13 +53,37 @@ protected:
   eng::IntrusivePtr<eng::EventListenerKeyboard> _keys;
 };
 
+/// The pause window of a battle, and outside a battle the settings window built from
+/// "ini/maings/settings.xml": music, sound and full-screen switches in both.
 class GamePauseLayer : public BattleDialog {
 public:
-  static eng::IntrusivePtr<GamePauseLayer> create(const std::string& description = "ini/gamescene/pause.xml");
-  bool initPause(const std::string& description);
+  static constexpr const char* kSettingsDescription = "ini/maings/settings.xml";
+
+  static eng::IntrusivePtr<GamePauseLayer> create(const std::string& description = "ini/gamescene/pause.xml",
+                                                  bool inBattle = true);
+  /// The screen opener "settings": the window outside a battle, pushed over the running scene.
+  static bool openSettings(const std::string& argument);
+  bool initPause(const std::string& description, bool inBattle = true);
   void onEnter() override;
   void resumeGame() override;
   void onBackKey() override { resumeGame(); }
+  MenuCallback get_callback_by_description(const std::string& name) override;
+
+  void cb_music(bool on);
+  void cb_sound(bool on);
+  /// Flips the stored "fullscreen" flag and offers to close the game so that it takes effect.
+  void cb_fullscreen();
+  /// Shows the one switch of each pair that turns the current state over.
+  void checkAudio();
+  void checkFullscreen();
+  bool isInBattle() const { return _inBattle; }
+
+private:
+  void addSwitches();
+  void addSwitch(const std::string& name, const std::string& caption, float x, float y);
+
+  eng::IntrusivePtr<eng::Menu> _switches;
+  bool _inBattle = true;
 };
 
 /// The result window of a battle: stars, lives and gold on a victory, the defeat otherwise.

@@ -13,6 +13,7 @@
 // [SECTION] End of the battle and restart
 #include "scene/GameGS.h"
 
+#include "battle/Bullet.h"
 #include "battle/Decoration.h"
 #include "battle/Hero.h"
 #include "battle/MachineUnit.h"
@@ -45,9 +46,13 @@
 #include "scene/ScoresNode.h"
 #include "framework/ScreenOpeners.h"
 #include "scene/ShootsEffects.h"
+#include "scene/SurvivalResult.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/boxmenu/BoxMenu.h"
+#include "scene/hud/BattleFeedback.h"
+#include "scene/hud/BattleKeys.h"
+#include "scene/hud/WaveCall.h"
 #include "scene/tutorial/GiftsLayer.h"
 #include "scene/tutorial/TutorialManager.h"
 #include "scene/tutorial/UnitInfo.h"
@@ -318,7 +323,7 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
       }
     }
     decoration->setName(name);
-    const eng::Vec2 p{d.attribute("x").as_float(0), d.attribute("y").as_float(0)};
+    const eng::Vec2 p{attrFloat(d.attribute("x"), 0), attrFloat(d.attribute("y"), 0)};
     decoration->setPosition(p);
     decoration->setStartPosition(p);
     const int z = d.attribute("z").as_int(0);
@@ -331,7 +336,7 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
     if (z != 0)
       decoration->setLocalZOrder(z);
   }
-  _waveCooldown = params.attribute("wave_cooldown").as_float(20);
+  _waveCooldown = attrFloat(params.attribute("wave_cooldown"), 20);
   updateWaveCounter();
 
   pugi::xml_document gameParams;
@@ -547,6 +552,9 @@ Unit* GameGS::findObjectAt(const eng::Vec2& mapPoint) const
   float bestDistance = kObjectHitRadius;
   for (const UnitPtr& u : _board.getUnits()) {
     if (u->getType() != UnitType::tower && u->getType() != UnitType::hero)
+      continue;
+    // A shot in flight carries its tower's type; only the tower standing on its place opens a menu.
+    if (dynamic_cast<const Bullet*>(u.get()))
       continue;
     const float d = u->getPosition().distance(mapPoint);
     if (d < bestDistance) {
@@ -848,7 +856,7 @@ int GameGS::waveBonus(int maxScore, float elapsed, float duration)
 }
 
 void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveInfo& wave, UnitLayer layer,
-                               const std::vector<std::string>&, float delay)
+                               const std::vector<std::string>& names, float delay)
 {
   if (points.empty())
     return;
@@ -859,6 +867,7 @@ void GameGS::createIconForWave(const std::vector<eng::Vec2>& points, const WaveI
       [this](WaveIcon* i, float elapsed, float d) { startWave(i, elapsed, d); }, layer);
   icon->setName("waveicon");
   icon->setMapLayer(_objectsLayer.get());
+  waveicon::prepare(*icon, _menu.get(), names);
   _waveIcons.push_back(icon);
   _interface->addChild(icon, 100);
   if (_firstWaveIcon) {
@@ -1027,6 +1036,7 @@ void GameGS::onCreateUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onCreateUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onCreateUnit(*this, unit);
   if (unit->getType() == UnitType::tower)
     sendTutorialEvent(eventPrefix() + "_buildtower");
   if (unit->getType() == UnitType::creep)
@@ -1058,6 +1068,7 @@ void GameGS::onDeathUnit(Unit* unit)
   if (!unit)
     return;
   logEvent("onDeathUnit " + unit->getName() + " at " + pointText(unit->getPosition()));
+  battlefeedback::onDeathUnit(*this, unit);
   if (unit->getType() == UnitType::creep && _board.getGameMode() == GameMode::survival) {
     const int score = GameBoard::getScoreForUnit(unit);
     auto node = xmlLoader::load_node("ini/gamescene/scorefly.xml", {{"score", std::to_string(score)}});
@@ -1124,6 +1135,26 @@ void GameGS::createEffect(Unit* attacker, Unit* target, const std::string& name)
   }
 }
 
+void GameGS::createExplosion(const eng::Vec2& point)
+{
+  battlefeedback::explosion(*this, point);
+}
+
+void GameGS::createCloud(const eng::Vec2& point)
+{
+  battlefeedback::cloud(*this, point);
+}
+
+void GameGS::createAddMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, amount, point);
+}
+
+void GameGS::createSubMoneyNode(int amount, const eng::Vec2& point)
+{
+  battlefeedback::floatingPrice(*this, -amount, point);
+}
+
 void GameGS::shake(float p)
 {
   const float d = 2 * p, t = 0.05f * p;
@@ -1145,6 +1176,8 @@ void GameGS::onKeyReleased(eng::KeyCode key)
   if (key == eng::KeyCode::Back && !_gameFinished &&
       eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
     menuPause(nullptr);
+  else if (eng::Director::getInstance().getTotalSteps() != _enteredAtStep)
+    battlekeys::handle(*this, key);
 }
 
 MenuCallback GameGS::get_callback_by_description(const std::string& name)
@@ -1306,6 +1339,8 @@ void GameGS::openStatisticWindow(FinishLevelParams* params)
                                          params ? *params : FinishLevelParams());
   } else {
     window = VictoryMenu::create(victory, gold, victory ? stars : 0);
+    if (survival)
+      addSurvivalResultLine(window.get(), index, params ? params->score : 0);
   }
   if (scene && window) {
     scene->pushLayer(window, true);
@@ -1364,5 +1399,7 @@ void GameGS::restartLevel()
   scene->resetMainLayer(layer);
   eng::Director::getInstance().getScheduler().setTimeScale(1.f);
   layer->logEvent("restart");
+  // The heroes chosen for the next battle (a hero trial) go with the level into the new board.
+  layer->_board.heroesOnLevel() = old->_board.heroesOnLevel();
   layer->_board.loadLevel(index, mode);
 }

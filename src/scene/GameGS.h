@@ -83,13 +83,13 @@ public:
   void removeObject(eng::Node* node) override;
   void createEffect(Unit* attacker, Unit* target, const std::string& name) override;
   void shake(float power) override;
-  void createExplosion(const eng::Vec2&) override {}
+  void createExplosion(const eng::Vec2& point) override;
   void createExplosionSpot(const eng::Vec2&) override {}
   void createFragments(const eng::Vec2&) override {}
-  void createCloud(const eng::Vec2&) override {}
+  void createCloud(const eng::Vec2& point) override;
   void createRoutesMarkers(const std::vector<eng::Vec2>&, UnitLayer) override {}
-  void createAddMoneyNode(int, const eng::Vec2&) override {}
-  void createSubMoneyNode(int, const eng::Vec2&) override {}
+  void createAddMoneyNode(int amount, const eng::Vec2& point) override;
+  void createSubMoneyNode(int amount, const eng::Vec2& point) override;
   void onFinishGame(FinishLevelParams* params) override;
 
   // --- buttons and dialogs -----------------------------------------------------------------------

@@ -3,6 +3,15 @@
 
 #include "battle/Hero.h"
 #include "battle/MachineUnit.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Label.h"
+#include "foundation/Config.h"
+#include "foundation/Convert.h"
+#include "foundation/NodeHelpers.h"
+#include "framework/xmlLoader.h"
+#include "progress/HeroExp.h"
+#include "progress/ScoreCounter.h"
+#include "scene/DialogLayer.h"
 #include "scene/HudCommon.h"
 
 #include <algorithm>
@@ -44,6 +53,72 @@ bool HeroIcon::initIcon(const std::string& heroName, const MenuCallback& callbac
   }
   holder->setPosition({getContentSize().width / 2, -0.7f * back->getContentSize().height});
   addChild(holder, 5);
+  if (eng::FileUtils::getInstance().isFileExist(kDescription)) {
+    xmlLoader::DirectoryGuard guard(this);
+    xmlLoader::load(this, kDescription);
+  }
+  const auto& params = getParamCollection();
+  _resurrectionMenu = getNodeByPath(this, params.get("pathto_resurrectionmenu", "resurrectionmenu"));
+  if (auto* cost = dynamic_cast<eng::Label*>(
+          getNodeByPath(this, params.get("pathto_resurrectioncost", "resurrectioncost"))))
+    cost->setString(std::to_string(HeroExp::shared().getCostResurrection()));
+  setEnabled(isEnabled());
+  return true;
+}
+
+bool HeroIcon::setProperty(const std::string& name, const std::string& value)
+{
+  if (name == "usedialog") {
+    _useDialog = strToBool(value) && Config::shared().get<bool>("useDialogs", false);
+    return true;
+  }
+  return NodeExt::setProperty(name, value);
+}
+
+MenuCallback HeroIcon::get_callback_by_description(const std::string& name)
+{
+  if (name == "resurrect")
+    return [this](eng::Ref*) { resurrect(true); };
+  return NodeExt::get_callback_by_description(name);
+}
+
+void HeroIcon::setEnabled(bool enabled)
+{
+  mlMenuItem::setEnabled(enabled);
+  if (_resurrectionMenu)
+    _resurrectionMenu->setVisible(!enabled && _useDialog);
+}
+
+void HeroIcon::onEnter()
+{
+  mlMenuItem::onEnter();
+  // Back from the shop the dialog offered: the revival that waited for the gold happens now.
+  if (_waitingResurrection &&
+      ScoreCounter::shared().getMoney(Counter::gold) >= HeroExp::shared().getCostResurrection())
+    resurrect(false);
+}
+
+bool HeroIcon::resurrect(bool withDialog)
+{
+  // Only a hero that is dead and not yet on its way back is paid for: a second tap in the same frame,
+  // or a tap on a living hero, costs nothing.
+  if (!_hero || _hero->current_state_id() != MachineUnit::state_death || _hero->getTimer() <= 0) {
+    _waitingResurrection = false;
+    return false;
+  }
+  const int cost = std::max(0, HeroExp::shared().getCostResurrection());
+  ScoreCounter& score = ScoreCounter::shared();
+  if (score.getMoney(Counter::gold) < cost) {
+    if (withDialog && _useDialog) {
+      _waitingResurrection = true;
+      DialogLayer::showForShop(kDialog, 2, 1);
+    }
+    return false;
+  }
+  if (cost > 0)
+    score.subMoney(Counter::gold, cost, true, "Hero_resurrect");
+  _hero->setTimer(0);
+  _waitingResurrection = false;
   return true;
 }
 

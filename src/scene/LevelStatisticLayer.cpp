@@ -10,7 +10,9 @@
 #include "progress/LevelParams.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
+#include "scene/herotrial/HeroTestDriveLayer.h"
 #include "framework/ScreenOpeners.h"
+#include "platform/Leaderboard.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +22,13 @@ std::string translated(const std::string& key, const std::string& fallback)
 {
   const std::string text = Language::string(key);
   return text.empty() || text == key ? fallback : text;
+}
+
+/// The level's best score with this battle's counted in: the window opens before the score is stored.
+int bestScore(int level, LevelStatisticLayer::Result result, const FinishLevelParams& params)
+{
+  const int score = result == LevelStatisticLayer::Result::survival ? params.score : params.score * params.livesLeft;
+  return std::max(Leaderboard::getScoreLevel(level), score);
 }
 } // namespace
 
@@ -61,6 +70,7 @@ bool LevelStatisticLayer::initStatistic(Result result, int gold, int tickets, in
       {"waves_count", std::to_string(params.wavesFinished)},
       {"zombies_count", std::to_string(params.creepsKilled)},
       {"score_count", std::to_string(params.score)},
+      {"best_score", std::to_string(bestScore(index, result, params))},
   };
   for (int i = 1; i <= maxStars; ++i)
     values.emplace_back("star" + std::to_string(i) + "_visible", i <= params.stars ? "yes" : "no");
@@ -89,8 +99,11 @@ bool LevelStatisticLayer::initStatistic(Result result, int gold, int tickets, in
   line("zombies",
        translated("statistic_creeps", "Enemies destroyed") + ": " + std::to_string(params.creepsKilled),
        cy - 25);
-  if (result == Result::survival)
+  if (result == Result::survival) {
     line("score", translated("statistic_score", "Score") + ": " + std::to_string(params.score), cy - 55);
+    line("best", translated("statistic_best", "Best") + ": " + std::to_string(bestScore(index, result, params)),
+         cy - 85);
+  }
   else
     line("award",
          "+" + std::to_string(gold) + " " + translated("statistic_gold", "gold") + "   +" +
@@ -148,4 +161,41 @@ MenuCallback LevelStatisticLayer::get_callback_by_description(const std::string&
         eng::log("leaderboard: not available");
     };
   return BattleDialog::get_callback_by_description(name);
+}
+
+void LevelStatisticLayer::onEnter()
+{
+  BattleDialog::onEnter();
+  scheduleOnce([](float) { HeroTestDriveLayer::onLevelStatisticLayerDidShowed(); }, 0.5f, "herotrial");
+}
+
+void LevelStatisticLayer::restartGame()
+{
+  if (_done || _result != Result::defeat || !restartPrice().affordable()) {
+    BattleDialog::restartGame();
+    return;
+  }
+  _done = true;
+  _buttons->setEnabled(false);
+  eng::IntrusivePtr<LevelStatisticLayer> keep(this);
+  closeSelf();
+  if (!HeroTestDriveLayer::didLaunched())
+    GameGS::restartLevel();
+}
+
+void LevelStatisticLayer::quitGame()
+{
+  if (_done || _result != Result::defeat || !HeroTestDriveLayer::canLaunch()) {
+    BattleDialog::quitGame();
+    return;
+  }
+  eng::IntrusivePtr<LevelStatisticLayer> keep(this);
+  _done = true;
+  _buttons->setEnabled(false);
+  closeSelf();
+  if (HeroTestDriveLayer::didLaunched())
+    return;
+  // No trial: the window's own way out, as without one.
+  _done = false;
+  BattleDialog::quitGame();
 }

@@ -20,6 +20,11 @@ public:
   bool initStatistic(Result result, int gold, int tickets, int fuel, const FinishLevelParams& params);
   MenuCallback get_callback_by_description(const std::string& name) override;
   Result getResult() const { return _result; }
+  /// Tells a running hero trial, half a second after the window shows, that its battle is over.
+  void onEnter() override;
+  /// After a defeat both ways out offer the hero trial first; when it opens, nothing else happens.
+  void restartGame() override;
+  void quitGame() override;
 
 private:
   Result _result = Result::victory;

@@ -1,10 +1,14 @@
 // @file TowerMenus: build, upgrade/sell and dig menus over the map.
 #include "scene/TowerMenus.h"
 
+#include "battle/Bullet.h"
 #include "battle/TowerPlace.h"
 #include "battle/Unit.h"
 #include "battle/mlTowersInfo.h"
 #include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "foundation/Config.h"
+#include "framework/LabelFit.h"
 #include "foundation/ImageManager.h"
 #include "foundation/Language.h"
 #include "framework/AudioEngine.h"
@@ -16,11 +20,134 @@
 
 namespace {
 constexpr float kRingRadius = 85;
+constexpr float kDescWidth = 260;
+constexpr float kDescHeight = 184;
+constexpr const char* kRangeImage = "range_circle.png";
 std::intptr_t observerKey(const void* p)
 {
   return reinterpret_cast<std::intptr_t>(p);
 }
+
+eng::IntrusivePtr<eng::Sprite>& rangeNode()
+{
+  static eng::IntrusivePtr<eng::Sprite> node;
+  return node;
+}
+
+std::string figure(const std::string& key, int now, int next)
+{
+  std::string text = Language::string(key) + ": " + std::to_string(now);
+  if (next != now && next >= 0)
+    text += " > " + std::to_string(next);
+  return text;
+}
 } // namespace
+
+// --- range circle and figures -----------------------------------------------------------------------
+
+void TowerMenuBase::showRange(GameGS* screen, const eng::Vec2& mapPoint, float radius)
+{
+  eng::Node* layer = screen ? screen->getObjectsLayer() : nullptr;
+  if (!layer || radius <= 0) {
+    hideRange();
+    return;
+  }
+  auto& node = rangeNode();
+  if (!node) {
+    node = hud::sprite(hud::folder() + kRangeImage);
+    node->setName("range_circle");
+  }
+  if (node->getParent() != layer) {
+    const eng::IntrusivePtr<eng::Sprite> keep = node;
+    node->removeFromParent();
+    // Under every unit: the circle lies on the ground.
+    layer->addChild(keep, -100000);
+  }
+  const float w = node->getContentSize().width;
+  const float sx = w > 0 ? 2 * radius / w : 1;
+  node->setScale(sx, sx / Config::shared().isometricValue());
+  node->setPosition(mapPoint);
+  node->setVisible(true);
+}
+
+void TowerMenuBase::hideRange()
+{
+  if (auto& node = rangeNode())
+    node->setVisible(false);
+}
+
+eng::Node* TowerMenuBase::rangeCircle()
+{
+  return rangeNode().get();
+}
+
+bool TowerMenuBase::rangeIsShown()
+{
+  const auto& node = rangeNode();
+  return node && node->getParent() && node->isVisible();
+}
+
+void TowerMenuBase::showFigures(const std::string& tower, int level, int next)
+{
+  if (!_desc) {
+    _desc = eng::Node::create();
+    _desc->setName("desc");
+    auto panel = hud::sprite(hud::folder() + "panel_soot.png");
+    panel->setName("bg");
+    const eng::Size ps = panel->getContentSize();
+    if (ps.width > 0 && ps.height > 0)
+      panel->setScale(kDescWidth / ps.width, kDescHeight / ps.height);
+    _desc->addChild(panel, -1);
+    struct Line {
+      const char* name;
+      float y;
+      float size;
+      eng::Color3B colour;
+    };
+    for (const Line& l : {Line{"name", 68, 24, {255, 214, 120}}, Line{"text", 30, 15, {225, 215, 195}},
+                          Line{"dmg", -14, 18, {255, 240, 220}}, Line{"rng", -38, 18, {255, 240, 220}},
+                          Line{"spd", -62, 18, {255, 240, 220}}}) {
+      auto label = hud::label("", l.size, l.colour);
+      label->setName(l.name);
+      label->setPosition({0, l.y});
+      _desc->addChild(label, 1);
+    }
+    addChild(_desc, 20);
+  }
+  auto& towers = mlTowersInfo::shared();
+  const int shown = next > 0 ? next : level;
+  auto set = [this](const char* name, const std::string& text) {
+    if (auto* label = dynamic_cast<eng::Label*>(_desc->getChildByName(name))) {
+      label->setString(text);
+      fitToWidth(label, kDescWidth - 20);
+    }
+  };
+  std::string title = Language::string(tower + "_name");
+  if (level > 0)
+    title += "  " + Language::string("tower_level") + " " + std::to_string(shown);
+  set("name", title);
+  if (auto* text = dynamic_cast<eng::Label*>(_desc->getChildByName("text"))) {
+    // The description wraps under the name and shrinks only when it needs more than three lines.
+    text->setMaxLineWidth(kDescWidth - 20);
+    text->setAlignment(eng::TextAlign::Center);
+    text->setString(Language::string(towers.get_desc(tower, 1)));
+    fitToFrame(text, {kDescWidth - 20, 56});
+  }
+  set("dmg", figure("tower_stat_damage", towers.get_dmg(tower, level), next > 0 ? towers.get_dmg(tower, next) : -1));
+  set("rng", figure("tower_stat_range", towers.get_rng(tower, level), next > 0 ? towers.get_rng(tower, next) : -1));
+  set("spd", figure("tower_stat_rate", towers.get_spd(tower, level), next > 0 ? towers.get_spd(tower, next) : -1));
+  // The panel opens towards the middle of the screen, clear of the ring.
+  const float win = eng::Director::getInstance().getWinSize().width;
+  const float side = getPositionX() > win / 2 ? -1.f : 1.f;
+  _desc->setPosition({side * (kRingRadius + 50 + kDescWidth / 2), 0});
+  _desc->setVisible(true);
+}
+
+void TowerMenuBase::hideFigures()
+{
+  if (_desc)
+    _desc->setVisible(false);
+}
 
 TowerMenuBase::~TowerMenuBase()
 {
@@ -52,6 +179,8 @@ void TowerMenuBase::close()
   _pending.clear();
   setEnabled(false);
   setVisible(false);
+  hideFigures();
+  hideRange();
   ScoreCounter::shared().observer(Counter::gears).remove(observerKey(this));
   runEvent("disappearance");
 }
@@ -60,6 +189,12 @@ void TowerMenuBase::tap(const std::string& name)
 {
   if (!_open)
     return;
+  if (name == "lock") {
+    // Not an action: nothing to confirm.
+    if (auto* menu = dynamic_cast<MenuTower*>(this))
+      menu->lockClick();
+    return;
+  }
   if (_pending == name) {
     eng::IntrusivePtr<TowerMenuBase> keep(this);
     _pending.clear();
@@ -74,6 +209,7 @@ void TowerMenuBase::tap(const std::string& name)
     }
   runEvent("onclick");
   refresh();
+  selected(name);
 }
 
 eng::IntrusivePtr<mlMenuItem> TowerMenuBase::addButton(const std::string& name, const std::string& image,
@@ -161,8 +297,16 @@ void MenuCreateTower::setPlace(TowerPlace* place)
     _confirmMark->setScale(0.6f);
     addChild(_confirmMark, 10);
   }
+  _mapPoint = place->getPosition();
   eng::Node* parent = place->getParent();
   openAt(parent ? parent->convertToWorldSpace(place->getPosition()) : place->getPosition());
+  hideFigures();
+}
+
+void MenuCreateTower::selected(const std::string& name)
+{
+  showFigures(name, 1);
+  showRange(_screen, _mapPoint, mlTowersInfo::shared().radiusInPixels(name, 1));
 }
 
 void MenuCreateTower::refresh()
@@ -194,6 +338,9 @@ eng::IntrusivePtr<MenuTower> MenuTower::create(GameGS* screen)
 
 void MenuTower::setUnit(Unit* tower)
 {
+  // Selling a shot would give the board a tower place on the road and count a sale.
+  if (dynamic_cast<Bullet*>(tower))
+    tower = nullptr;
   _unit = tower;
   for (auto& item : _items)
     removeChild(item.get());
@@ -205,13 +352,14 @@ void MenuTower::setUnit(Unit* tower)
   const std::string f = hud::folder();
   const std::string name = tower->getName();
   const int level = static_cast<int>(tower->getLevel());
-  const bool canUpgrade = level < static_cast<int>(tower->getMaxLevel()) &&
-                          level < static_cast<int>(tower->getMaxLevelForLevel());
+  const bool atMaximum = level >= static_cast<int>(tower->getMaxLevel());
+  const bool canUpgrade = !atMaximum && level < static_cast<int>(tower->getMaxLevelForLevel());
+  // A tower at its last level offers nothing above; one held back by research shows the lock.
   if (canUpgrade)
     addButton("upgrade", f + "button_upgrade.png", {0, kRingRadius},
               mlTowersInfo::shared().getCost(name, level + 1));
-  else
-    addButton("lock", f + "icon_x.png", {0, kRingRadius}, -1);
+  else if (!atMaximum)
+    addButton("lock", f + "menucreatetower/menu_lock2.png", {0, kRingRadius}, -1);
   addButton("sell", f + "button_sell.png", {0, -kRingRadius},
             mlTowersInfo::shared().getSellCost(name, level));
   if (!_confirmMark) {
@@ -221,6 +369,41 @@ void MenuTower::setUnit(Unit* tower)
   }
   eng::Node* parent = tower->getParent();
   openAt(parent ? parent->convertToWorldSpace(tower->getPosition()) : tower->getPosition());
+  showFigures(name, level);
+  showRange(_screen, tower->getPosition(), mlTowersInfo::shared().radiusInPixels(name, level));
+}
+
+void MenuTower::selected(const std::string& name)
+{
+  if (!_unit)
+    return;
+  const std::string tower = _unit->getName();
+  const int level = static_cast<int>(_unit->getLevel());
+  if (name == "upgrade") {
+    showFigures(tower, level, level + 1);
+    showRange(_screen, _unit->getPosition(), mlTowersInfo::shared().radiusInPixels(tower, level + 1));
+  } else if (name == "sell") {
+    showFigures(tower, level);
+    hideRange();
+  }
+}
+
+void MenuTower::lockClick()
+{
+  close();
+  eng::Node* parent = _screen ? _screen->getInterface() : nullptr;
+  if (!parent)
+    return;
+  if (eng::Node* old = parent->getChildByName("upgrade_locked_notice"))
+    old->removeFromParent();
+  auto notice = hud::label(Language::string("tower_upgrade_locked"), 26, {255, 226, 150});
+  notice->setName("upgrade_locked_notice");
+  const eng::Size win = eng::Director::getInstance().getWinSize();
+  notice->setPosition({win.width / 2, win.height * 0.25f});
+  fitToWidth(notice.get(), win.width - 40);
+  notice->runAction(eng::Sequence::createWith(eng::DelayTime::create(2.5f), eng::FadeOut::create(0.5f),
+                                              eng::RemoveSelf::create()));
+  parent->addChild(notice, 200);
 }
 
 void MenuTower::refresh()

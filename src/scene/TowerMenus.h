@@ -30,17 +30,35 @@ public:
   /// A tap on the item named `name`: the first selects it, the second on the same item confirms.
   void tap(const std::string& name);
 
+  /// The figures panel beside the ring ("desc": "name", "dmg", "rng", "spd", "text"); null before the
+  /// first showing.
+  eng::Node* getDescription() const { return _desc.get(); }
+
+  /// The one range circle of the battle, in the map's space (squashed like the towers' ranges).
+  static void showRange(GameGS* screen, const eng::Vec2& mapPoint, float radius);
+  static void hideRange();
+  /// The circle node, or null when none was shown yet.
+  static eng::Node* rangeCircle();
+  static bool rangeIsShown();
+
 protected:
   void openAt(const eng::Vec2& screenPoint);
   eng::IntrusivePtr<mlMenuItem> addButton(const std::string& name, const std::string& image,
                                           const eng::Vec2& offset, int cost);
   virtual void confirm(const std::string& name) = 0;
   virtual void refresh() = 0;
+  /// The first tap on an item, after it became the pending one.
+  virtual void selected(const std::string&) {}
   void setCost(mlMenuItem* item, int cost, bool affordable);
+  /// Fills and shows the figures panel for a tower at `level`; with `next` > 0 each figure shows its
+  /// change to that level.
+  void showFigures(const std::string& tower, int level, int next = 0);
+  void hideFigures();
 
   GameGS* _screen = nullptr;
   std::vector<eng::IntrusivePtr<mlMenuItem>> _items;
   eng::IntrusivePtr<eng::Sprite> _confirmMark;
+  eng::IntrusivePtr<eng::Node> _desc;
   std::string _pending;
   bool _open = false;
 };
@@ -56,9 +74,11 @@ public:
 protected:
   void confirm(const std::string& name) override;
   void refresh() override;
+  void selected(const std::string& name) override;
 
 private:
   std::set<std::string> _excluded;
+  eng::Vec2 _mapPoint;
 };
 
 class MenuTower : public TowerMenuBase {
@@ -70,6 +90,11 @@ public:
 protected:
   void confirm(const std::string& name) override;
   void refresh() override;
+  void selected(const std::string& name) override;
+
+public:
+  /// The lock sign: closes the menu and tells the player where upgrades are researched.
+  void lockClick();
 
 private:
   UnitPtr _unit;

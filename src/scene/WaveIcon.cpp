@@ -74,11 +74,11 @@ void WaveIcon::onEnter()
   scheduleUpdate();
 }
 
-eng::Vec2 WaveIcon::clampToScreen(const eng::Vec2& point, const eng::Size& screen)
+eng::Vec2 WaveIcon::clampToScreen(const eng::Vec2& point, const eng::Size& screen, float bottom)
 {
   // A screen narrower than the margins keeps the icon in the middle instead of inverting the limits.
   const float loX = std::min(150.f, screen.width / 2), hiX = std::max(screen.width - 150.f, screen.width / 2);
-  const float loY = std::min(120.f, screen.height / 2),
+  const float loY = std::min(std::max(120.f, bottom), screen.height / 2),
               hiY = std::max(screen.height - 120.f, screen.height / 2);
   return {std::clamp(point.x, loX, hiX), std::clamp(point.y, loY, hiY)};
 }
@@ -86,11 +86,15 @@ eng::Vec2 WaveIcon::clampToScreen(const eng::Vec2& point, const eng::Size& scree
 void WaveIcon::update(float dt)
 {
   const eng::Vec2 screenPoint = _mapLayer ? _mapLayer->convertToWorldSpace(_mapPosition) : _mapPosition;
-  const eng::Vec2 clamped = clampToScreen(screenPoint, eng::Director::getInstance().getWinSize());
+  const eng::Size win = eng::Director::getInstance().getWinSize();
+  const eng::Vec2 clamped = clampToScreen(screenPoint, win, _bottom);
   const eng::Vec2 d = screenPoint - clamped;
   if (d.x != 0 || d.y != 0)
     _arrow->setRotation(getDirectionByVector(d));
   setPosition(clamped);
+  // The preview opens towards the middle of the screen, away from the buttons along the edges.
+  if (_previewNode)
+    _previewNode->setPositionY(clamped.y < win.height / 2 ? 62.f : -62.f);
 
   // The clock runs while hidden too: otherwise an icon with nothing to wait for would never appear.
   _elapsed += dt;
@@ -123,4 +127,53 @@ void WaveIcon::on_click(eng::Ref*)
   eng::IntrusivePtr<WaveIcon> keep(this);
   if (_callback)
     _callback(this, getElapsedSinceShown(), _delay);
+}
+
+void WaveIcon::setPreview(const std::vector<std::string>& creepNames)
+{
+  _preview.clear();
+  for (const std::string& name : creepNames) {
+    auto it = std::find_if(_preview.begin(), _preview.end(), [&](const auto& p) { return p.first == name; });
+    if (it == _preview.end())
+      _preview.emplace_back(name, 1);
+    else
+      ++it->second;
+  }
+  if (_previewNode)
+    _previewNode->removeFromParent();
+  _previewNode = nullptr;
+  if (_preview.empty())
+    return;
+  constexpr std::size_t kMostKinds = 4;
+  constexpr float kCell = 58;
+  const std::size_t shown = std::min(_preview.size(), kMostKinds);
+  _previewNode = eng::Node::create();
+  _previewNode->setName("preview");
+  const std::string f = hud::folder();
+  auto plate = hud::sprite(f + "panel_small.png");
+  const eng::Size ps = plate->getContentSize();
+  const float width = kCell * static_cast<float>(shown) + 12;
+  if (ps.width > 0 && ps.height > 0)
+    plate->setScale(width / ps.width, 44 / ps.height);
+  plate->setOpacity(220);
+  _previewNode->addChild(plate, -1);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& [kind, count] = _preview[i];
+    const float x = (static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * kCell;
+    auto cell = eng::Node::create();
+    cell->setName(kind);
+    cell->setPosition({x, 0});
+    auto picture = hud::sprite(f + "units/" + kind + ".png");
+    const float pw = picture->getContentSize().width;
+    picture->setScale(pw > 0 ? 34 / pw : 1);
+    picture->setPosition({-10, 0});
+    cell->addChild(picture);
+    auto label = hud::label("x" + std::to_string(count), 16, {255, 236, 190});
+    label->setName("count");
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition({8, -2});
+    cell->addChild(label, 1);
+    _previewNode->addChild(cell);
+  }
+  addChild(_previewNode, 2);
 }

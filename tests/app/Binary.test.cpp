@@ -59,3 +59,18 @@ TEST(Binary, HeadlessFramesWriteAScreenshotOfTheFrameSize)
   EXPECT_EQ(be32(20), 768);
   fs::remove_all(dir);
 }
+
+// A final save that cannot reach the disk is a failure of the run, not a silent success.
+TEST(Binary, AFailedFinalSaveExitsWithOne)
+{
+  const fs::path dir = testsupport::scratchFolder("brassguard-binary", "nosave");
+  fs::create_directories(dir / "data" / "xmlfile_pugi.xml" / "in-the-way");
+  const ProcessRun r = run("--null-video --frames 5 --userdata '" + (dir / "data").string() + "'");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("brassguard: the progress could not be saved to"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("message box: Progress not saved"), std::string::npos) << r.output;
+
+  const ProcessRun fine = run("--null-video --frames 5 --userdata '" + (dir / "fine").string() + "'");
+  EXPECT_EQ(fine.status, 0) << fine.output;
+  fs::remove_all(dir);
+}

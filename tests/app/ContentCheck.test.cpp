@@ -226,3 +226,16 @@ TEST(ContentCheck, RunsAfterEachOtherInOneProcessGiveTheAnswersOfRunsAlone)
     EXPECT_EQ(runs[i].lines, alone.lines) << "run " << i << ":\n" << difference(runs[i], alone);
   }
 }
+
+TEST(ContentCheck, ATextThatCannotFitItsFrameInSomeLanguageIsReported)
+{
+  const std::string overlay = std::string(BG_FIXTURES_DIR) + "/content/textfit";
+  const CheckRun run = runBinary(BG_RESOURCES_DIR, {overlay});
+  EXPECT_EQ(run.status, 1) << run.text();
+  const std::string file = "ini/textfit.xml";
+  EXPECT_TRUE(anyLine(run, file, "\"Aufgeben\" in \"de\"")) << run.text();
+  EXPECT_FALSE(anyLine(run, file, "\"Quit\" in \"en\"")) << run.text();
+  EXPECT_TRUE(anyLine(run, file, "\"Continue\" in \"en\"")) << run.text();
+  EXPECT_TRUE(anyLine(run, file, "\"Weiter\" in \"de\"")) << run.text();
+  EXPECT_FALSE(anyLine(run, file, "label \"resume\"")) << run.text();
+}

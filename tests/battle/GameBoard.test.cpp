@@ -7,6 +7,8 @@
 #include "progress/HeroExp.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace {
 TEST_F(BoardTest, RoutesAreOrderedByNameAndDuplicatesDropped)
@@ -46,6 +48,16 @@ TEST_F(BoardTest, ALevelWithOnlyDeveloperWavesStillEnds)
   EXPECT_TRUE(board->isAllWavesFinished());
   EXPECT_TRUE(board->isGameFinished());
   EXPECT_EQ(0, board->getFinishParams().stars) << "no healths: a defeat, and a defeat earns no stars";
+}
+
+// Ten hours of frames: the sum must not drift (a float gains only 1/64 s a frame past 2^15 s).
+TEST_F(BoardTest, GameTimeStaysExactOverTenHours)
+{
+  const float frame = 1.0f / 60;
+  constexpr long kFrames = 60L * 36000;
+  for (long i = 0; i < kFrames; ++i)
+    board->update(frame);
+  EXPECT_NEAR(board->getGameTime(), static_cast<double>(frame) * kFrames, 0.01);
 }
 
 TEST_F(BoardTest, AMissingLevelFileEndsAtOnceAsADefeat)
@@ -291,5 +303,77 @@ TEST_F(BoardTest, HeroesGetTheirKillsAndTheLevelExperienceAtTheEnd)
   play(1);
   ASSERT_TRUE(board->isGameFinished());
   EXPECT_FLOAT_EQ(5 + 22, HeroExp::shared().getEXP("hero1")) << "the victim's exp and level 1's finish exp";
+}
+} // namespace
+
+namespace {
+TEST_F(BoardTest, ASurvivalBattleNeverCountsAsCampaignProgress)
+{
+  std::vector<std::pair<int, int>> submitted;
+  GameBoard::setLeaderboardHook([&](int level, int score) { submitted.emplace_back(level, score); });
+  board->loadLevel(0, GameMode::survival);
+  board->startGame();
+  const int passed = UserData::shared().level_getCountPassed();
+  const int stars = money(Counter::stars);
+  board->onFinishGame(); // ended with lives left, as when the player leaves a survival battle
+  GameBoard::setLeaderboardHook({});
+  EXPECT_TRUE(board->isGameFinished());
+  EXPECT_FALSE(UserData::shared().level_isComplite(0));
+  EXPECT_EQ(passed, UserData::shared().level_getCountPassed());
+  EXPECT_EQ(0, UserData::shared().get<int>("levelstars_0", 0));
+  EXPECT_EQ(stars, money(Counter::stars));
+  ASSERT_FALSE(submitted.empty());
+  EXPECT_EQ(0, submitted.front().first);
+  EXPECT_EQ(board->getFinishParams().score, submitted.front().second) << "survival scores are not multiplied";
+}
+} // namespace
+
+namespace {
+TEST_F(BoardTest, ABattleLeftBeforeItsEndStillSubmitsItsScore)
+{
+  std::vector<std::pair<int, int>> submitted;
+  GameBoard::setLeaderboardHook([&](int level, int score) { submitted.emplace_back(level, score); });
+  board->loadLevel(0, GameMode::hard);
+  board->startGame();
+  play(2);
+  ASSERT_TRUE(board->isGameStarted());
+  ASSERT_FALSE(board->isGameFinished());
+  board.reset(); // the battle screen goes away with its board, as after a quit from the pause window
+  GameBoard::setLeaderboardHook({});
+  ASSERT_EQ(1u, submitted.size());
+  EXPECT_EQ(0, submitted[0].first);
+  board = std::make_unique<GameBoard>(); // the fixture's tear-down clears a board
+  board->setView(&view);
+}
+
+// Health and rate from files (or grown by endless waves) and the lives of --endless-lives must not
+// reach an overflowing product or an undefined conversion in the score.
+TEST_F(BoardTest, ScoresStayWithinIntWhateverHealthRateAndLives)
+{
+  board->loadLevel(0, GameMode::normal);
+  const UnitPtr creep = board->createCreep("creep_tough", RouteSubType::main, 0);
+  ASSERT_TRUE(creep);
+  const struct {
+    float health, rate;
+    int score;
+  } cases[] = {{-1, 1, 0},
+               {100, 2, 400},
+               {1e9f, 1e9f, INT_MAX},
+               {1e9f, std::numeric_limits<float>::infinity(), INT_MAX},
+               {std::numeric_limits<float>::quiet_NaN(), 1, 0}};
+  for (const auto& c : cases) {
+    creep->setHealth(c.health);
+    creep->setRate(c.rate);
+    // The rate scales the health and then the score once more.
+    EXPECT_EQ(GameBoard::getScoreForUnit(creep.get()), c.score) << c.health << " x " << c.rate;
+  }
+
+  int reported = 0;
+  GameBoard::setLeaderboardHook([&](int, int score) { reported = score; });
+  board->getFinishParams().score = INT_MAX / 2;
+  board->getFinishParams().livesLeft = 1000000;
+  board->dispatchLeaderboards();
+  GameBoard::setLeaderboardHook(nullptr);
+  EXPECT_EQ(reported, INT_MAX);
 }
 } // namespace

@@ -134,6 +134,11 @@ TEST_F(HeroBoard, KeepsOnlyTheSkillVariantOfTheSlotLevel)
   auto other = Hero::create("ini/units/hero", "hero1.xml");
   other->initSkills({});
   EXPECT_TRUE(other->getSkills().empty()) << "a slot the store does not have drops the variants";
+  auto over = Hero::create("ini/units/hero", "hero1.xml");
+  over->initSkills({7, 0, 0, 0, 0});
+  EXPECT_FLOAT_EQ(over->getHealth(), 200) << "a slot stored above the data keeps its highest variant";
+  EXPECT_EQ(heroSkillSlotMaximum("hero1"), (std::vector<unsigned>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(heroSkillSlotMaximum("nosuchhero"), (std::vector<unsigned>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(HeroBoard, StopUnitSkillFreezesTheHeroForItsDurationAndCreatesItsUnits)

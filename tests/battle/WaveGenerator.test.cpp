@@ -57,6 +57,21 @@ TEST_F(WaveGeneratorTest, EntriesTakeTheWaveDefaultsWhereTheyGiveZero)
   EXPECT_TRUE(waves.back().empty()) << "a negative count is no entries, not a huge loop";
 }
 
+// A wave count in the billions, or numbers no level means, must not take all memory or reach an
+// undefined conversion when the level loads.
+TEST_F(WaveGeneratorTest, HugeCountsAndNumbersAreBoundedAtLoad)
+{
+  load(R"(<waves>
+      <wave defaultname="creep_a" count="2147483647" defaultscore="1e308" defaultdelay="nan" defaulthealthrate="inf"/>
+    </waves>)");
+  ASSERT_EQ(1u, gen.getWaves().size());
+  const WaveInfo& w = gen.getWaves().front();
+  EXPECT_EQ(100000u, w.size());
+  EXPECT_EQ(0, w.scores.front());
+  EXPECT_EQ(0.f, w.delays.front());
+  EXPECT_EQ(0.f, w.healthRates.front());
+}
+
 TEST_F(WaveGeneratorTest, CreepsSpawnOnScheduleAndGrowWithTheRate)
 {
   board->loadLevel(0, GameMode::normal);

@@ -1,12 +1,15 @@
 // @file The laboratory: research pays the next laboratory price in gold, stores the level up to 5, refuses
 // without paying when gold is short, and opens from the map's laboratory button.
 #include "CampaignFixture.h"
+#include "scene/tutorial/TutorialManager.h"
 
 #include "battle/mlTowersInfo.h"
 #include "campaign/Laboratory.h"
+#include "campaign/laboratory/TowerDescriptionLayer.h"
 #include "engine/core/Label.h"
 #include "foundation/NodeHelpers.h"
 #include "framework/SmartScene.h"
+#include "progress/Achievements.h"
 
 #include <cstdlib>
 
@@ -23,6 +26,9 @@ protected:
   void SetUp() override
   {
     Stage::SetUp();
+    // The shipped hints, with nothing open: earlier tests of this process may have left another list.
+    TutorialManager::shared().reset();
+    TutorialManager::shared().load();
     mlTowersInfo::shared().load();
     ScreenOpeners::shared().set("laboratory", &Laboratory::open);
     runScene(MapLayer::scene());
@@ -155,7 +161,7 @@ TEST_F(LaboratoryTest, TheMapButtonOpensTheCardsAndTheConfirmationResearches)
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(LaboratoryTest, ShortOfGoldOffersTheShopOnlyWithDialogs)
+TEST_F(LaboratoryTest, ShortOfGoldClosesTheLaboratoryAndOpensTheGoldShop)
 {
   for (const bool dialogs : {false, true}) {
     SCOPED_TRACE(dialogs ? "dialogs" : "no dialogs");
@@ -169,21 +175,53 @@ TEST_F(LaboratoryTest, ShortOfGoldOffersTheShopOnlyWithDialogs)
     Laboratory* lab = openLaboratory();
     ASSERT_NE(lab, nullptr);
     lab->cb_upgrade("flamer");
-    EXPECT_FALSE(lab->upgradeTower("flamer"));
+    EXPECT_TRUE(lab->upgradeTower("flamer")) << "the player was sent to the shop";
     EXPECT_EQ(level("flamer"), 1);
     EXPECT_EQ(gold(), price - 1);
-    if (dialogs) {
-      ASSERT_EQ(opened.size(), 1u);
-      EXPECT_EQ(opened[0], std::make_pair(std::string("shop"), std::string("1,1")));
-    } else {
-      EXPECT_TRUE(opened.empty());
-    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(std::string("shop"), std::string("1,1")));
     advance(0.5f);
-    EXPECT_EQ(openLaboratory() == nullptr, dialogs);
-    if (Laboratory* still = openLaboratory())
-      still->disappearance();
-    advance(0.5f);
+    EXPECT_EQ(openLaboratory(), nullptr) << "the laboratory closed";
   }
+}
+
+TEST_F(LaboratoryTest, TheInfoButtonOpensTheDescriptionWhoseResearchConfirmsAndCloses)
+{
+  Config::shared().set("lab_usepopup", "yes");
+  UserData::shared().tower_upgradeLevel("gatling", 1);
+  const int price = mlTowersInfo::shared().getCostLab("gatling", 2);
+  setGold(price);
+  ASSERT_TRUE(ScreenOpeners::shared().open("laboratory"));
+  advance(0.5f);
+  Laboratory* lab = openLaboratory();
+  ASSERT_NE(lab, nullptr);
+  lab->cb_info("gatling");
+  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  auto* popup = dynamic_cast<TowerDescriptionLayer*>(scene->getStack().back().get());
+  ASSERT_NE(popup, nullptr);
+  popup->cb_upgrade();
+  advance(0.5f);
+  EXPECT_EQ(level("gatling"), 2);
+  EXPECT_EQ(gold(), 0);
+  EXPECT_EQ(openLaboratory(), lab) << "the description closed, the laboratory stays";
+  Config::shared().set("lab_usepopup", "no");
+  lab->cb_info("gatling");
+  auto* info = getNodeByPath(lab->card("gatling"), "conteiner/main/info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isVisible()) << "without the popup the card's own info box opens";
+}
+
+TEST_F(LaboratoryTest, ResearchCountsTheAchievementAndTheAnalyticsEvent)
+{
+  Achievements::shared().reset();
+  UserData::shared().tower_upgradeLevel("gatling", 1);
+  setGold(mlTowersInfo::shared().getCostLab("gatling", 2));
+  ASSERT_EQ(Laboratory::research("gatling"), Laboratory::Research::done);
+  EXPECT_EQ(Achievements::shared().count("lab_buyupgrade"), 1);
+  ASSERT_FALSE(Achievements::shared().events().empty());
+  const auto& [event, params] = Achievements::shared().events().back();
+  EXPECT_EQ(event, "LaboratoryUpgrade");
+  EXPECT_EQ(params, (Achievements::Params{{"tower", "gatling"}, {"level", "2"}}));
 }
 
 TEST_F(LaboratoryTest, SelectModeTogglesTheTowersTakenIntoBattle)

@@ -2,16 +2,17 @@
 // modes, the survival lock and the drag limits.
 #include "CampaignFixture.h"
 
-#include "campaign/CurrencyBar.h"
 #include "campaign/LaunchLevelLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Label.h"
 #include "engine/core/Sprite.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/MouseHoverScroll.h"
 #include "framework/ScrollMenu.h"
 #include "framework/SmartScene.h"
 #include "framework/mlMenuItem.h"
+#include "scene/ScoreLayer.h"
 
 #include <algorithm>
 
@@ -271,15 +272,27 @@ TEST_F(MapLayerTest, DefeatsCountUntilATutorialStepTakesThem)
   EXPECT_NE(std::find(events.begin(), events.end(), "map_afterlose"), events.end());
 }
 
-TEST_F(MapLayerTest, CurrencyBarFollowsTheCounters)
+TEST_F(MapLayerTest, CurrencyBarOnTheMapSceneFollowsTheCounters)
 {
   MapLayer* map = startMap();
   ASSERT_NE(map, nullptr);
-  auto* bar = dynamic_cast<CurrencyBar*>(map->getChildByName("currencies"));
-  ASSERT_NE(bar, nullptr);
-  ScoreCounter::shared().addMoney(Counter::fuel, 7, false);
-  const std::string text = bar->getLabel(Counter::fuel)->getString();
-  EXPECT_EQ(text.substr(text.size() - 2), " 7") << text;
+  auto* bar = dynamic_cast<ScoreLayer*>(map->getScene()->getChildByName(ScoreLayer::kName));
+  ASSERT_NE(bar, nullptr) << "the bar sits on the map scene as \"scorelayer\"";
+  struct Case {
+    int counter;
+    int value;
+    const char* shown;
+  };
+  const Case cases[] = {{Counter::fuel, 7, "7"},
+                        {Counter::gold, 130, "130"},
+                        {Counter::stars, 4, "4"},
+                        {Counter::tickets, 2, "2"},
+                        {Counter::fuelTimer, 125, "2m 5s"}};
+  for (const Case& c : cases) {
+    ScoreCounter::shared().setMoney(c.counter, c.value, false);
+    ASSERT_NE(bar->getLabel(c.counter), nullptr) << c.counter;
+    EXPECT_EQ(bar->getLabel(c.counter)->getString(), c.shown) << c.counter;
+  }
 }
 
 TEST_F(MapLayerTest, LaunchVersionZeroStartsDirectlyInNormalMode)
@@ -357,6 +370,157 @@ TEST_F(MapLayerTest, DragNeverShowsAreaOutsideThePicture)
   const float x = map->getMapNode()->getPosition().x;
   EXPECT_LE(x, 0);
   EXPECT_GE(x, -320);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapLayerTest, ASurvivalFlagAlwaysStartsASurvivalRunAndChecksItsGold)
+{
+  // The survival location is flag 3; its level costs no fuel, so its gold price (40) is checked instead.
+  struct Case {
+    const char* launchversion;
+    int gold;
+    bool starts;
+  };
+  const Case cases[] = {{"1", 40, true}, {"0", 40, true}, {"2", 40, true}, {"1", 39, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("launchversion ") + c.launchversion + ", gold " + std::to_string(c.gold));
+    Config::shared().set("launchversion", c.launchversion);
+    setProgress(10);
+    ScoreCounter::shared().setMoney(Counter::gold, c.gold, false);
+    opened.clear();
+    MapLayer* map = startMap();
+    ASSERT_NE(map, nullptr);
+    map->cb_showChoose(3);
+    // The second launch window offers only the survival run; its buttons name a mode all the same.
+    if (window("choose"))
+      map->cb_game(GameMode::normal);
+    advance(0.05f);
+    EXPECT_EQ(runningName() == "LoadLevelScene", c.starts);
+    if (c.starts) {
+      EXPECT_EQ(LoadLevelScene::getInstance()->getMode(), GameMode::survival);
+      EXPECT_EQ(ScoreCounter::shared().getMoney(Counter::gold), c.gold) << "paid when the run starts";
+    } else {
+      EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"shop", "1,1"}}));
+    }
+  }
+  Config::shared().set("launchversion", "2");
+}
+
+TEST_F(MapLayerTest, TheFlagsComeBackWhenAWindowOverTheMapCloses)
+{
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  // As after a defeat or a path a tutorial took: the flags were left switched off.
+  map->getLocationsMenu()->setEnabled(false);
+  map->cb_showChoose(0);
+  auto* choose = dynamic_cast<LayerExt*>(window("choose"));
+  ASSERT_NE(choose, nullptr);
+  choose->disappearance();
+  advance(0.5f);
+  EXPECT_EQ(window("choose"), nullptr);
+  EXPECT_TRUE(map->getLocationsMenu()->isTouchEnabled());
+}
+
+TEST_F(MapLayerTest, AVictoryEndsTheRowOfDefeats)
+{
+  UserData::shared().write("lose_counter", 2);
+  UserData::shared().write("lastgameresult", 2);
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  advance(0.1f);
+  EXPECT_EQ(UserData::shared().get<int>("lose_counter", -1), 0);
+  EXPECT_EQ(UserData::shared().get<int>("lastgameresult", -1), 0);
+}
+
+TEST_F(MapLayerTest, AWindowClosingIsNoNewVisitOfTheMap)
+{
+  std::vector<std::string> events;
+  MapLayer::setTutorialDispatcher([&events](const std::string& event) {
+    events.push_back(event);
+    return false;
+  });
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  advance(0.1f);
+  map->cb_showChoose(0);
+  dynamic_cast<LayerExt*>(window("choose"))->disappearance();
+  advance(0.5f);
+  MapLayer::setTutorialDispatcher({});
+  EXPECT_EQ(std::count(events.begin(), events.end(), "map_onenter"), 1) << "greeted once";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "map_onchoose"), 1);
+}
+
+TEST_F(MapLayerTest, TheBackKeyLeavesTheMapButFirstClosesTheWindowOverIt)
+{
+  auto title = eng::Scene::create();
+  title->setName("TitleScene");
+  runScene(title);
+  eng::Director::getInstance().pushScene(MapLayer::scene());
+  advance(0.05f);
+  setProgress(9);
+  auto* scene = dynamic_cast<SmartScene*>(eng::Director::getInstance().getRunningScene());
+  ASSERT_NE(scene, nullptr);
+  auto* map = dynamic_cast<MapLayer*>(scene->getMainLayer());
+  map->cb_showChoose(3);
+  ASSERT_NE(window("locked"), nullptr) << "the survival flag needs more levels";
+  auto back = [this] {
+    eng::EventDispatcher::getInstance().dispatchKey(eng::KeyCode::Back, true);
+    eng::EventDispatcher::getInstance().dispatchKey(eng::KeyCode::Back, false);
+    advance(0.5f);
+  };
+  back();
+  EXPECT_EQ(window("locked"), nullptr);
+  EXPECT_EQ(runningName(), "MapScene") << "one press closes the window only";
+  back();
+  EXPECT_EQ(runningName(), "TitleScene");
+}
+
+TEST_F(MapLayerTest, ThePointerAtAWindowEdgeMovesTheMapButNotUnderAWindow)
+{
+  setProgress(1);
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  eng::Node* picture = map->getMapNode();
+  picture->setContentSize({3000, 240});
+  picture->setScale(1);
+  picture->setPosition({-1000, 0});
+  MouseHoverScroll::shared().setDesignSize(design);
+  MouseHoverScroll::shared().onMouseMoved({design.width - 2, design.height / 2});
+  advance(0.5f);
+  const float moved = picture->getPosition().x;
+  EXPECT_LT(moved, -1000.0f) << "near the right edge the map shows more of its right side";
+  map->cb_showChoose(0);
+  advance(0.5f);
+  EXPECT_FLOAT_EQ(picture->getPosition().x, moved) << "a window over the map holds it still";
+  MouseHoverScroll::shared().onMouseMoved({design.width / 2, design.height / 2});
+}
+
+TEST_F(MapLayerTest, AFlingFollowsTheLastStepOfTheFingerOnly)
+{
+  MapLayer* map = startMap();
+  ASSERT_NE(map, nullptr);
+  eng::Node* picture = map->getMapNode();
+  picture->setContentSize({3000, 240});
+  picture->setScale(1);
+  picture->setPosition({-1000, 0});
+  // A long slow drag: 500 units in steps of 5; the fling after it moves by about the last step.
+  map->dragBegan({600, 100});
+  for (int x = 595; x >= 100; x -= 5) {
+    map->dragMoved({static_cast<float>(x), 100});
+    map->update(1.0f / 60);
+  }
+  map->dragEnded();
+  const float released = picture->getPosition().x;
+  for (int i = 0; i < 60; ++i)
+    map->update(1.0f / 60);
+  EXPECT_LT(released - picture->getPosition().x, 40.0f) << "a fling of a few steps, not of the whole drag";
+  EXPECT_GT(released - picture->getPosition().x, 0.0f);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ TEST_F(SceneFlowTest, TitleMapLoadingBattleAndBack)
   advance(0.1f);
   EXPECT_EQ(runningName(), "MapScene");
   EXPECT_EQ(eng::Director::getInstance().getSceneCount(), 2u);
+  EXPECT_FALSE(title->getMainMenu()->isEnabled()) << "the title's menu stays off under the map";
   MapLayer* map = runningMap();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->getLocationsMenu()->getItemsCount(), 2u) << "first flag and the survival flag";
@@ -83,6 +84,7 @@ TEST_F(SceneFlowTest, TitleMapLoadingBattleAndBack)
   map->get_callback_by_description("back")(nullptr);
   advance(0.05f);
   EXPECT_EQ(runningName(), "TitleScene");
+  EXPECT_TRUE(title->getMainMenu()->isEnabled()) << "and comes back with the title";
 }
 
 TEST_F(SceneFlowTest, BattleThatCannotBeBuiltLeavesForTheMap)

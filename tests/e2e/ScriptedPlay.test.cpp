@@ -113,6 +113,25 @@ TEST(ScriptedPlay, TheSameScriptGivesTheSameDumpWithAndWithoutDrawing)
   fs::remove_all(dir);
 }
 
+// Texts are only measured when nothing is drawn, and pictures only sized: the battle screen must still be
+// laid out to the pixel as when everything is rasterised.
+TEST(ScriptedPlay, ASurvivalBattleIsLaidOutTheSameWithAndWithoutDrawing)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "survival");
+  for (const char* mode : {"null", "headless"}) {
+    fs::create_directories(dir / mode);
+    const GameRun run =
+        play(dir / mode, std::string(mode == std::string("null") ? "--null-video" : "--headless") +
+                             " --battle 12 --mode survival --autoplay --call-waves --script '" +
+                             script("survival_hud_dump.txt") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  const std::string dump = read(dir / "null" / "survival.json");
+  EXPECT_NE(dump.find("GameGS"), std::string::npos) << "the dump is of the battle";
+  EXPECT_EQ(dump, read(dir / "headless" / "survival.json"));
+  fs::remove_all(dir);
+}
+
 TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
 {
   const fs::path dir = testsupport::scratchFolder("bg-script", "refuse");
@@ -137,5 +156,45 @@ TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
   // What could be tapped is named, so that the author sees the right name at once.
   std::ofstream(dir / "s.txt") << "at 6 tap item shopp\n";
   EXPECT_NE(play(dir, "--null-video --script s.txt").output.find("pushGame"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A store that parses but is nested far past its flat shape would cost its depth squared to save; the
+// game refuses it, plays with the backup, and the quit writes a small store and keeps the refused one.
+TEST(ScriptedPlay, ANestedStoreIsSetAsideAndTheBackupPlays)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "nested");
+  fs::create_directories(dir / "progress");
+  std::string nested = "<root>";
+  for (int i = 0; i < 50000; ++i)
+    nested += "<a>";
+  for (int i = 0; i < 50000; ++i)
+    nested += "</a>";
+  nested += "</root>";
+  std::ofstream(dir / "progress" / "xmlfile_pugi.xml") << nested;
+  std::ofstream(dir / "progress" / "xmlfile_pugi.xml.bak")
+      << "<root><level_passed value=\"2\"/><marker value=\"from_backup\"/></root>";
+  const GameRun run = play(dir, "--null-video --script '" + script("store_from_backup.txt") + "'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("using the backup"), std::string::npos) << run.output;
+  EXPECT_LT(fs::file_size(dir / "progress" / "xmlfile_pugi.xml"), 64u * 1024);
+  EXPECT_NE(read(dir / "progress" / "xmlfile_pugi.xml").find("from_backup"), std::string::npos);
+  EXPECT_EQ(read(dir / "progress" / "xmlfile_pugi.xml.bad"), nested) << "the refused store is kept whole";
+  fs::remove_all(dir);
+}
+
+// Progress that cannot be saved is told in a window and fails the run; the same run with a writable
+// folder succeeds.
+TEST(ScriptedPlay, AnUnsavableStoreIsShownAndFailsTheRun)
+{
+  const fs::path dir = testsupport::scratchFolder("bg-script", "unsavable");
+  fs::create_directories(dir / "progress" / "xmlfile_pugi.xml" / "in-the-way");
+  const GameRun run = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("message box: Progress not saved"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("brassguard: the progress could not be saved to"), std::string::npos) << run.output;
+  fs::remove_all(dir / "progress");
+  const GameRun fine = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
+  EXPECT_EQ(fine.status, 0) << fine.output;
   fs::remove_all(dir);
 }

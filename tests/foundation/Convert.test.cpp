@@ -1,6 +1,11 @@
 // @file The text readers and writers behind strTo / toStr, and stretch rules.
 #include "foundation/Convert.h"
 #include "foundation/DesignResolution.h"
+#include "foundation/LogOnce.h"
+
+#include "TestSupport.h"
+
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +59,6 @@ TEST(Convert, BooleansAndNumbers)
   EXPECT_FLOAT_EQ(strTo<float>(""), 0.f);
   EXPECT_FLOAT_EQ(strTo<float>("2.5xyz"), 2.5f);
   EXPECT_FLOAT_EQ(strTo<float>("-0.25"), -0.25f);
-  EXPECT_TRUE(std::isinf(strTo<float>("1e300")));
   EXPECT_EQ(toStr(2.5f), "2.50");
   EXPECT_EQ(toStr(1.0 / 3.0), "0.33");
   EXPECT_EQ(floatToStr2(1.5f), "1.500000");
@@ -234,4 +238,33 @@ TEST(DesignResolution, FromFrameSize)
     EXPECT_FLOAT_EQ(d.width, c.expected.width) << c.frame.width << "x" << c.frame.height;
     EXPECT_FLOAT_EQ(d.height, c.expected.height) << c.frame.width << "x" << c.frame.height;
   }
+}
+
+// Numbers no description means (nan, infinities, beyond +-1e9) read as the default, logged once each,
+// so that no later float or int conversion sees them.
+TEST(Convert, NumbersOutsideTheReadableRangeGiveTheDefault)
+{
+  log_once_clear();
+  test::LogCapture log;
+  for (const char* t :
+       {"nan", "-nan", "inf", "-inf", "infinity", "1e308", "-1e308", "1e300", "1.5e9", "1e39"}) {
+    EXPECT_EQ(strToFloat(t), 0.f) << t;
+    EXPECT_EQ(strToFloat(t, 7.f), 7.f) << t;
+    EXPECT_EQ(log.count(std::string("number \"") + t + "\": expected a finite number"), 1) << t << ": once";
+  }
+  EXPECT_EQ(strToFloat("1e9"), 1e9f) << "the end of the range is still read";
+  EXPECT_EQ(strToFloat("-250.5", 7.f), -250.5f);
+  EXPECT_EQ(strToPoint("nanx5"), eng::Vec2(0, 5));
+  EXPECT_EQ(strToPoint("1e308x-1e308"), eng::Vec2(0, 0));
+
+  EXPECT_EQ(strToInt("2147483648"), INT_MAX);
+  EXPECT_EQ(log.count("number \"2147483648\": expected a whole number within the 32-bit range"), 1);
+
+  pugi::xml_document doc;
+  doc.load_string("<w x=\"inf\" y=\"12.5\" z=\"\"/>");
+  const pugi::xml_node w = doc.child("w");
+  EXPECT_EQ(attrFloat(w.attribute("x"), 3.f), 3.f);
+  EXPECT_EQ(attrFloat(w.attribute("y"), 3.f), 12.5f);
+  EXPECT_EQ(attrFloat(w.attribute("z"), 3.f), 3.f);
+  EXPECT_EQ(attrFloat(w.attribute("missing"), 3.f), 3.f);
 }

@@ -317,6 +317,140 @@ TEST_F(Store, SaveFailsWhenTheFolderCannotBeWritten)
   EXPECT_EQ(u.get_string("gold"), "1") << "the in-memory data stays";
 }
 
+// Stores that parse but are not of the store's shape are refused like garbage: the backup is used,
+// and the next save writes a small file and sets the refused one aside.
+TEST_F(Store, StoresOfAnotherShapeAreRefusedAndNeverWrittenBack)
+{
+  {
+    UserData u(dir.path());
+    u.write_string("gold", "10");
+    ASSERT_TRUE(u.save());
+  }
+  std::string nested = "<root>";
+  for (int i = 0; i < 20000; ++i)
+    nested += "<a>";
+  for (int i = 0; i < 20000; ++i)
+    nested += "</a>";
+  nested += "</root>";
+  std::string huge = "<root>";
+  while (huge.size() <= UserData::kMaxFileBytes)
+    huge += "<k" + std::to_string(huge.size()) + " value=\"1\"/>";
+  huge += "</root>";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"deep nesting", nested, "expected a key without inner elements"},
+      {"a key with an element inside", "<root><gold value=\"99\"><x/></gold></root>", "found <x>"},
+      {"two top elements", "<root><gold value=\"1\"/></root><root><gold value=\"2\"/></root>",
+       "expected one top element \"root\", found 2"},
+      {"larger than the bound", huge, "a store may hold"},
+  };
+  for (const auto& c : cases) {
+    dir.write("xmlfile_pugi.xml.bak", "<root><gold value=\"10\"/></root>");
+    dir.write("xmlfile_pugi.xml", c.content);
+    test::LogCapture log;
+    UserData u(dir.path());
+    EXPECT_EQ(u.loadedFrom(), dir.file("xmlfile_pugi.xml.bak")) << c.name;
+    EXPECT_EQ(u.get_string("gold"), "10") << c.name;
+    EXPECT_EQ(log.count(c.logged), 1) << c.name;
+    const auto started = std::chrono::steady_clock::now();
+    u.write_string("gold", "11");
+    ASSERT_TRUE(u.save()) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.name;
+    EXPECT_LT(std::filesystem::file_size(dir.file("xmlfile_pugi.xml")), 4096u) << c.name;
+    EXPECT_EQ(dir.read("xmlfile_pugi.xml.bad"), c.content) << c.name << ": set aside whole";
+    EXPECT_NE(dir.read("xmlfile_pugi.xml.bak").find("\"10\""), std::string::npos) << c.name;
+    UserData reread(dir.path());
+    EXPECT_EQ(reread.loadedFrom(), dir.file("xmlfile_pugi.xml")) << c.name;
+    EXPECT_EQ(reread.get_string("gold"), "11") << c.name;
+  }
+}
+
+// Code that builds nesting through document() cannot make the store write what it would refuse.
+TEST_F(Store, ADocumentOfAnotherShapeIsNotSaved)
+{
+  {
+    UserData u(dir.path());
+    u.write_string("gold", "10");
+    ASSERT_TRUE(u.save());
+  }
+  UserData u(dir.path());
+  u.document().child("root").child("gold").append_child("inner");
+  test::LogCapture log;
+  EXPECT_FALSE(u.save());
+  EXPECT_TRUE(u.lastSaveFailed());
+  EXPECT_EQ(log.count("not saved: /root/gold"), 1);
+  EXPECT_EQ(UserData(dir.path()).get_string("gold"), "10") << "the good file stays";
+}
+
+TEST_F(Store, EachKeyIsWrittenOnItsOwnLine)
+{
+  UserData u(dir.path());
+  u.write_string("gold", "1");
+  u.write_string("level_passed", "2");
+  ASSERT_TRUE(u.save());
+  EXPECT_EQ(
+      dir.read("xmlfile_pugi.xml"),
+      "<?xml version=\"1.0\"?>\n<root>\n\t<gold value=\"1\" />\n\t<level_passed value=\"2\" />\n</root>\n");
+}
+
+TEST_F(Store, EarlierUnreadableStoresAreKeptNumbered)
+{
+  for (const char* garbage : {"first", "second", "third", "fourth"}) {
+    dir.write("xmlfile_pugi.xml", garbage);
+    test::LogCapture quiet;
+    UserData u(dir.path());
+    u.write_string("gold", "1");
+    ASSERT_TRUE(u.save());
+  }
+  EXPECT_EQ(dir.read("xmlfile_pugi.xml.bad"), "fourth");
+  EXPECT_EQ(dir.read("xmlfile_pugi.xml.bad.1"), "third");
+  EXPECT_EQ(dir.read("xmlfile_pugi.xml.bad.2"), "second");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("xmlfile_pugi.xml.bad.3")));
+}
+
+TEST_F(Store, AFolderInTheStoresPlaceIsReportedAndLeftAlone)
+{
+  std::filesystem::create_directories(dir.file("xmlfile_pugi.xml/inside"));
+  test::LogCapture log;
+  UserData u(dir.path());
+  EXPECT_EQ(log.count("xmlfile_pugi.xml: /: the store is a folder, not a file"), 1);
+  u.write_string("gold", "1");
+  EXPECT_FALSE(u.save());
+  EXPECT_EQ(log.count("is a folder, not a file; progress is not saved"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("xmlfile_pugi.xml/inside"))) << "not moved or removed";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("xmlfile_pugi.xml.bad")));
+}
+
+// A failed save tells the player once in a window (logged where there is none), not at every change.
+TEST_F(Store, AFailedSaveIsShownOncePerRunOfFailures)
+{
+  dir.write("blocker", "a file where the folder should be");
+  UserData u(dir.file("blocker"));
+  test::LogCapture log;
+  u.write_string("gold", "1");
+  EXPECT_FALSE(u.save());
+  EXPECT_TRUE(u.lastSaveFailed());
+  u.write_string("gold", "2");
+  EXPECT_FALSE(u.save());
+  EXPECT_EQ(log.count("Progress not saved"), 1) << "one message window for both failures";
+}
+
+TEST_F(Store, StoredNumbersOutsideTheRangeGiveTheCallersDefault)
+{
+  UserData u(dir.path());
+  test::LogCapture quiet;
+  for (const char* bad : {"inf", "nan", "-1e308"}) {
+    u.write_string("tower_upgrade_dmgtower_gun", bad);
+    EXPECT_EQ(u.tower_damage("tower_gun"), 1.0f) << bad;
+  }
+  u.write_string("tower_upgrade_dmgtower_gun", "1.5");
+  EXPECT_EQ(u.tower_damage("tower_gun"), 1.5f);
+}
+
 TEST_F(Store, ClearEmptiesTheStore)
 {
   UserData u(dir.path());

@@ -254,3 +254,58 @@ TEST(FiniteState, EventsQueuedFromOtherThreadsAreAllApplied)
 }
 
 } // namespace
+
+TEST(FiniteState, PushAndProcessKeepsTheQueueOrder)
+{
+  // With nothing queued the event is applied at once; with events waiting, they go first, as if the
+  // event had been pushed behind them and the queue processed.
+  Recorder m;
+  m.state(kA)->add_transition(kGo, kB);
+  m.state(kB)->add_transition(kGo, kC);
+  m.state(kB)->add_transition(kBack, kA);
+  m.state(kC)->add_transition(kBack, kD);
+  m.start(kA);
+  m.log.clear();
+  m.push_and_process(kGo);
+  EXPECT_EQ(m.current(), kB);
+  m.push_event(kGo);
+  m.push_and_process(kBack);
+  EXPECT_EQ(m.current(), kD) << "the waiting kGo first (B -> C), then kBack (C -> D)";
+  EXPECT_EQ(m.log, (std::vector<std::string>{"-1", "+2", "-2", "+3", "-3", "+4"}));
+  m.push_and_process(kNone);
+  EXPECT_EQ(m.current(), kD);
+  EXPECT_EQ(m.log.size(), 6u) << "an event without a transition runs nothing";
+
+  // From inside a callback: the event pushed there still waits for the next process().
+  Recorder r;
+  r.state(kA)->add_transition(kGo, kB);
+  r.state(kB)->add_transition(kGo, kC);
+  r.state(kB)->add_onActivateCallBack([&] { r.push_event(kGo); });
+  r.start(kA);
+  r.push_and_process(kGo);
+  EXPECT_EQ(r.current(), kB);
+  r.process();
+  EXPECT_EQ(r.current(), kC);
+}
+
+TEST(FiniteState, LookupsFollowRenamedStatesAndEvents)
+{
+  Recorder m;
+  m.state(kB)->set_name(42);
+  EXPECT_EQ(m.state(kB), nullptr);
+  ASSERT_NE(m.state(42), nullptr);
+  EXPECT_EQ(m.state(42)->get_string_name(), "s2");
+  m.state(kC)->set_name(42); // a second state of that name: the first one added is still found
+  EXPECT_EQ(m.state(42)->get_string_name(), "s2");
+  m.event(kGo)->set_name(7);
+  EXPECT_EQ(m.event(kGo), nullptr);
+  ASSERT_NE(m.event(7), nullptr);
+  EXPECT_EQ(m.event(7)->get_string_name(), "e10");
+  // Large and negative names are found as well.
+  m.add_state(100000).set_string_name("big");
+  m.add_event(-5).set_string_name("negative");
+  ASSERT_NE(m.state(100000), nullptr);
+  EXPECT_EQ(m.state(100000)->get_string_name(), "big");
+  ASSERT_NE(m.event(-5), nullptr);
+  EXPECT_EQ(m.event(-5)->get_string_name(), "negative");
+}

@@ -151,3 +151,23 @@ TEST_F(ScoreByTimeTest, GoingToTheBackgroundWritesTheStampAndFlushes)
   EXPECT_EQ(ScoreByTime::makeStamp(kNoon + 30), reread.get_string("score_timer"));
 }
 } // namespace
+
+// Ticks shorter than a second still add up, and a total at the largest int stays there.
+TEST_F(ScoreByTimeTest, PlayTimeCountsPartSecondsAndStopsAtTheLargestInt)
+{
+  previousRun(0, 100, 0);
+  {
+    ScoreByTime clock;
+    clock.init();
+    for (int i = 0; i < 4; ++i)
+      clock.update(0.5f);
+    EXPECT_EQ(2, clock.getTotalGameTime());
+  }
+  UserData::shared().write_string("gametime", "2147483647");
+  ScoreByTime clock;
+  clock.init();
+  clock.update(1.0f);
+  clock.update(1.5f);
+  EXPECT_EQ(2147483647, clock.getTotalGameTime());
+  EXPECT_EQ("2147483647", stored("gametime"));
+}

@@ -1,6 +1,8 @@
 // @file Tests of the currency counters: changes, listeners, storage and spending reports.
 #include "ProgressFixture.h"
 
+#include <climits>
+
 namespace {
 using ScoreCounterTest = ProgressTest;
 
@@ -70,4 +72,19 @@ TEST_F(ScoreCounterTest, SpendingWithAPlaceNameReportsWhenStatisticsAreOn)
   EXPECT_EQ("SpentTickets", events[1].first);
   EXPECT_EQ("", events[2].first) << "other counters report with an empty event";
 }
+// A stored counter at the end of int plus a reward, or a debt past the other end, stays at the end.
+TEST_F(ScoreCounterTest, CountersStopAtTheEndsOfInt)
+{
+  auto& c = ScoreCounter::shared();
+  c.setMoney(Counter::gold, INT_MAX, true);
+  c.addMoney(Counter::gold, 5, true);
+  EXPECT_EQ(INT_MAX, c.getMoney(Counter::gold));
+  EXPECT_EQ("2147483647", stored("scores_1"));
+  c.setMoney(Counter::gold, INT_MIN, false);
+  c.subMoney(Counter::gold, 5, false);
+  EXPECT_EQ(INT_MIN, c.getMoney(Counter::gold));
+  c.setMoney(Counter::gold, INT_MAX, false);
+  EXPECT_EQ(INT_MAX, c.getMoney(Counter::gold)) << "from INT_MIN to INT_MAX in one set";
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "battle/TowerPlace.h"
 #include "battle/Unit.h"
 #include "scene/BattleDialogs.h"
+#include "scene/LevelStatisticLayer.h"
 #include "scene/ScoresNode.h"
 #include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
@@ -260,10 +261,10 @@ TEST_F(BattleScreenTest, DefeatShowsTheResultWindowAndIgnoresTheBackKey)
   EXPECT_EQ(scene->getStack().size(), 1u) << "no pause between the end and the result";
   seconds(1.2f);
   ASSERT_EQ(scene->getStack().size(), 2u);
-  auto* result = dynamic_cast<VictoryMenu*>(scene->getStack().back().get());
+  // The shipped battle shows the statistics window (it offers the hero trial after a defeat).
+  auto* result = dynamic_cast<LevelStatisticLayer*>(scene->getStack().back().get());
   ASSERT_NE(result, nullptr);
-  EXPECT_FALSE(result->isVictory());
-  EXPECT_EQ(result->getStars(), 0);
+  EXPECT_EQ(result->getResult(), LevelStatisticLayer::Result::defeat);
   EXPECT_EQ(UserData::shared().get<std::string>("lastgameresult", ""), "1");
 }
 

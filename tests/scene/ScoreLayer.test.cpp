@@ -1,6 +1,7 @@
 // @file The currency bar: it follows the counters while it is on the scene and is put there once.
 #include "SceneFixture.h"
 
+#include "progress/ScoreByTime.h"
 #include "scene/BattleDialogs.h"
 #include "scene/ScoreLayer.h"
 
@@ -60,4 +61,33 @@ TEST_F(ScoreLayerTest, ThePauseWindowShowsTheBarUntilItCloses)
   dynamic_cast<BattleDialog*>(scene->getStack().back().get())->resumeGame();
   steps(30);
   EXPECT_EQ(scene->getChildByName(ScoreLayer::kName), nullptr);
+}
+
+TEST_F(ScoreLayerTest, TheRefillTimeIsWrittenInMinutesAndSeconds)
+{
+  struct Case {
+    int seconds;
+    const char* text;
+  };
+  const Case cases[] = {{125, "2m 5s"}, {120, "2m "}, {5, "5s"}, {0, ""}, {-3, ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ScoreLayer::timeText(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(ScoreLayerTest, TheRefillTimeShowsOnlyBelowTheFuelCap)
+{
+  GameGS* screen = startBattle(0);
+  (void)screen;
+  ScoreByTime::shared().setCap(10);
+  ScoreLayer* bar = ScoreLayer::addToRunningScene();
+  ASSERT_NE(bar, nullptr);
+  eng::Label* time = bar->getLabel(Counter::fuelTimer);
+  ASSERT_NE(time, nullptr);
+  ScoreCounter::shared().setMoney(Counter::fuel, 4, false);
+  ScoreCounter::shared().setMoney(Counter::fuelTimer, 65, false);
+  EXPECT_TRUE(time->isVisible());
+  EXPECT_EQ(time->getString(), "1m 5s");
+  ScoreCounter::shared().setMoney(Counter::fuel, 10, false);
+  EXPECT_FALSE(time->isVisible()) << "a full tank has nothing to wait for";
+  EXPECT_EQ(bar->getLabel(Counter::stars) != nullptr, true);
 }

@@ -245,7 +245,7 @@ def flag(body_fill, label, locked=False, survival=False):
                                                   'stroke="%s" stroke-width="4"/>' % STEAM)
     elif survival:
         b += icon_skull(48)[0:0] + circle(48, 56, 14, STEAM, 2) + circle(43, 54, 3, SOOT, 1) + circle(53, 54, 3, SOOT, 1)
-    else:
+    elif label:
         b += text(48, 68, label, 26, STEAM)
     return svg(w, h, b)
 
@@ -312,9 +312,10 @@ def main():
                        ("heroes", icon_helmet), ("daily", icon_gift), ("roulete", icon_wheel),
                        ("slotmachine", icon_slot), ("survival", icon_skull), ("settings", icon_gear)):
         render(round_button(icon, size=96), os.path.join(mp, "button_%s.png" % name))
+    # The disc stays empty: the flag descriptions write the level number on it; the pennant tells the stars.
     for k in range(4):
-        render(flag((IRON, COPPER, BRASS, "#f2c94c")[k], "%d" % k), os.path.join(mp, "flag_%d.png" % k))
-    render(flag(RED, "H"), os.path.join(mp, "flag_hard.png"))
+        render(flag((IRON, COPPER, BRASS, "#f2c94c")[k], ""), os.path.join(mp, "flag_%d.png" % k))
+    render(flag(RED, ""), os.path.join(mp, "flag_hard.png"))
     render(flag(IRON, "", locked=True), os.path.join(mp, "flag_locked.png"))
     render(flag(SOOT, "", survival=True), os.path.join(mp, "flag_survival.png"))
     render(star(True), os.path.join(mp, "star_on.png"))

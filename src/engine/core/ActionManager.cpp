@@ -34,14 +34,23 @@ void ActionManager::removeAction(Action* action)
 {
   if (!action)
     return;
-  for (Element* e : order_)
+  const auto takeOut = [&](Element* e) {
     for (auto& a : e->actions)
       if (a.get() == action) {
         a.reset();
+        markHole(e);
         if (!updating_)
           compact();
-        return;
+        return true;
       }
+    return false;
+  };
+  // Its own target's list first: walking every node's actions made stopping one cost the whole board.
+  if (Element* e = find(action->getOriginalTarget()); e && takeOut(e))
+    return;
+  for (Element* e : order_)
+    if (takeOut(e))
+      return;
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
@@ -50,6 +59,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
+        markHole(e);
         break;
       }
   if (!updating_)
@@ -60,8 +70,10 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
 {
   if (Element* e = find(target))
     for (auto& a : e->actions)
-      if (a && a->getTag() == tag)
+      if (a && a->getTag() == tag) {
         a.reset();
+        markHole(e);
+      }
   if (!updating_)
     compact();
 }
@@ -74,6 +86,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
+  markHole(e);
   if (!updating_)
     compact();
 }
@@ -81,10 +94,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
 void ActionManager::removeAllActions()
 {
   std::vector<IntrusivePtr<Action>> dropped;
-  for (Element* e : order_)
+  for (Element* e : order_) {
     for (auto& a : e->actions)
       if (a)
         dropped.push_back(std::move(a));
+    markHole(e);
+  }
   if (!updating_)
     compact();
 }
@@ -130,9 +145,11 @@ void ActionManager::update(float dt)
   if (updating_)
     return;
   updating_ = true;
-  // Elements are never freed while updating (removal only empties them), so the snapshot stays valid.
-  const std::vector<Element*> snapshot = order_;
-  for (Element* e : snapshot) {
+  // Elements are never freed or moved out of the list while updating (removal only empties them; new
+  // ones are appended and wait for the next update), so walking the first `count` by index is safe.
+  const std::size_t elements = order_.size();
+  for (std::size_t k = 0; k < elements; ++k) {
+    Element* e = order_[k];
     if (e->paused || e->actions.empty())
       continue;
     Node* target = e->target;
@@ -148,8 +165,10 @@ void ActionManager::update(float dt)
       action->step(dt);
       if (i < e->actions.size() && e->actions[i] == action && action->isDone()) {
         action->stop();
-        if (i < e->actions.size() && e->actions[i] == action)
+        if (i < e->actions.size() && e->actions[i] == action) {
           e->actions[i].reset();
+          markHole(e);
+        }
       }
     }
   }
@@ -157,22 +176,44 @@ void ActionManager::update(float dt)
   compact();
 }
 
+void ActionManager::markHole(Element* e)
+{
+  if (e->holed || e->dead)
+    return;
+  e->holed = true;
+  holed_.push_back(e);
+}
+
 void ActionManager::compact()
 {
-  if (updating_)
+  if (updating_ || holed_.empty())
     return;
-  std::vector<IntrusivePtr<Action>> dropped;
-  for (auto it = order_.begin(); it != order_.end();) {
-    Element* e = *it;
+  const std::vector<Element*> holed = std::move(holed_);
+  holed_.clear();
+  for (Element* e : holed) {
+    e->holed = false;
     e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return !a; }),
                      e->actions.end());
-    if (e->actions.empty()) {
-      byTarget_.erase(e->target);
-      it = order_.erase(it);
-      delete e;
-    } else {
-      ++it;
+    if (e->actions.empty() && !e->dead) {
+      // Gone from the lookup now, exactly as if deleted: the target's next action makes a new element at
+      // the end of the order.
+      auto it = byTarget_.find(e->target);
+      if (it != byTarget_.end() && it->second == e)
+        byTarget_.erase(it);
+      e->dead = true;
+      ++dead_;
     }
+  }
+  if (dead_ > 64 && dead_ * 4 > order_.size()) {
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](Element* e) {
+                                  if (!e->dead)
+                                    return false;
+                                  delete e;
+                                  return true;
+                                }),
+                 order_.end());
+    dead_ = 0;
   }
 }
 

@@ -34,10 +34,18 @@ private:
     Node* target = nullptr;
     std::vector<IntrusivePtr<Action>> actions;
     bool paused = false;
+    bool holed = false; // listed in holed_
+    bool dead = false;  // no actions left: no longer found by target, dropped from order_ later
   };
   Element* find(const Node* target) const;
+  /// An action slot of `e` was emptied; the next compaction looks at it.
+  void markHole(Element* e);
   std::vector<Element*> order_;
   std::unordered_map<const Node*, Element*> byTarget_;
+  // Compaction visits only the elements that lost an action, and sweeps dead elements out of order_
+  // once they are a good part of it: with thousands of animated units, something finishes every frame.
+  std::vector<Element*> holed_;
+  std::size_t dead_ = 0;
   bool updating_ = false;
   void compact();
 };

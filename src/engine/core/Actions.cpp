@@ -560,10 +560,20 @@ IntrusivePtr<Action> Animate::clone() const
   return make<Animate>(animation_ ? animation_->clone() : nullptr);
 }
 
+Sprite* Animate::sprite() const
+{
+  // Cast once per target rather than once per frame: thousands of units animate every frame.
+  if (target_ != castTarget_) {
+    castTarget_ = target_;
+    castSprite_ = dynamic_cast<Sprite*>(target_);
+  }
+  return castSprite_;
+}
+
 void Animate::startWithTarget(Node* target)
 {
   ActionInterval::startWithTarget(target);
-  auto* sprite = dynamic_cast<Sprite*>(target);
+  auto* sprite = this->sprite();
   originalFrame_ =
       sprite && animation_ && animation_->getRestoreOriginalFrame() ? sprite->getSpriteFrame() : nullptr;
   shown_ = -1;
@@ -572,7 +582,7 @@ void Animate::startWithTarget(Node* target)
 
 void Animate::stop()
 {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  auto* sprite = this->sprite();
   if (sprite && originalFrame_)
     sprite->setSpriteFrame(originalFrame_);
   originalFrame_.reset();
@@ -581,7 +591,7 @@ void Animate::stop()
 
 void Animate::update(float t)
 {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  auto* sprite = this->sprite();
   if (!sprite || !animation_ || animation_->getFrames().empty())
     return;
   const auto& frames = animation_->getFrames();

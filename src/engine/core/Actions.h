@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class Sprite;
+
 using FiniteActionPtr = IntrusivePtr<FiniteTimeAction>;
 
 /// Runs its actions one after another. Leftover time of a step carries into the next action; instant
@@ -422,7 +424,11 @@ public:
   int getCurrentFrameIndex() const { return shown_; }
 
 private:
+  Sprite* sprite() const;
+
   IntrusivePtr<Animation> animation_;
+  mutable Node* castTarget_ = nullptr; // the target castSprite_ was cast from
+  mutable Sprite* castSprite_ = nullptr;
   std::vector<float> splitTimes_; // fraction of one loop at which each frame starts
   IntrusivePtr<SpriteFrame> originalFrame_;
   int shown_ = -1;

@@ -29,6 +29,17 @@ public:
   virtual bool decodeFile(const std::string& fullPath, ImageData& out) = 0;
   virtual bool decodeMemory(const void* data, std::size_t size, ImageData& out) = 0;
   virtual bool writePng(const std::string& fullPath, const ImageData& image) = 0;
+  /// The pixel size of a picture without its pixels: a run that never draws needs only sizes. This default
+  /// decodes; a decoder that can read a file's header instead does.
+  virtual bool readSize(const std::string& fullPath, int& width, int& height)
+  {
+    ImageData image;
+    if (!decodeFile(fullPath, image) || image.empty())
+      return false;
+    width = image.width;
+    height = image.height;
+    return true;
+  }
 };
 
 enum class TextAlign : std::uint8_t { Left, Center, Right };
@@ -57,6 +68,16 @@ class TextRasterizer {
 public:
   virtual ~TextRasterizer() = default;
   virtual bool render(const TextStyle& style, const std::string& utf8, ImageData& out) = 0;
+  /// The size of the picture render() would give (0 x 0 for an empty one); false when it would fail. Text
+  /// is measured for layout far more often than it is drawn. This default renders.
+  virtual bool measure(const TextStyle& style, const std::string& utf8, Size& out)
+  {
+    ImageData image;
+    if (!render(style, utf8, image))
+      return false;
+    out = Size(static_cast<float>(image.width), static_cast<float>(image.height));
+    return true;
+  }
 };
 
 /// One corner of a textured triangle, in window pixels after the design-resolution transform.
@@ -162,6 +183,13 @@ public:
   /// Seconds since an arbitrary start, monotonic.
   virtual double now() const = 0;
   virtual void sleep(double seconds) = 0;
+  /// Blocks until an event is waiting or `seconds` have passed; true when one is waiting. The frame loop
+  /// waits here while it has nothing to do (a window in the background), instead of spinning.
+  virtual bool waitEvent(double seconds)
+  {
+    sleep(seconds);
+    return false;
+  }
 };
 
 /// Everything one backend brings. Any member may be null (the null backend draws nothing).

@@ -4,6 +4,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -50,10 +51,24 @@ std::map<std::string, std::string> fields(const std::string& line, std::size_t f
   return out;
 }
 
-int num(const std::map<std::string, std::string>& f, const char* key, int fallback = 0)
+// Far beyond any glyph or page, and small enough that advances, offsets and kerning summed over a
+// line of text stay inside int.
+constexpr long kMaxFontNumber = 1 << 20;
+
+int num(const std::string& source, int lineNo, const std::map<std::string, std::string>& f, const char* key,
+        int fallback = 0)
 {
   auto it = f.find(key);
-  return it == f.end() || it->second.empty() ? fallback : std::atoi(it->second.c_str());
+  if (it == f.end() || it->second.empty())
+    return fallback;
+  errno = 0;
+  const long v = std::strtol(it->second.c_str(), nullptr, 10);
+  if (errno == ERANGE || v > kMaxFontNumber || v < -kMaxFontNumber) {
+    log("%s: line %d: %s: expected a number within +-%ld, found %s; %d is used", source.c_str(), lineNo, key,
+        kMaxFontNumber, it->second.c_str(), fallback);
+    return fallback;
+  }
+  return static_cast<int>(v);
 }
 
 } // namespace
@@ -74,19 +89,19 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
     if (tag == "info") {
       auto f = fields(line, rest);
       out.face = f["face"];
-      out.size = std::abs(num(f, "size"));
+      out.size = std::abs(num(source, lineNo, f, "size"));
     } else if (tag == "common") {
       auto f = fields(line, rest);
-      out.lineHeight = num(f, "lineHeight");
-      out.base = num(f, "base");
-      out.scaleW = num(f, "scaleW");
-      out.scaleH = num(f, "scaleH");
+      out.lineHeight = num(source, lineNo, f, "lineHeight");
+      out.base = num(source, lineNo, f, "base");
+      out.scaleW = num(source, lineNo, f, "scaleW");
+      out.scaleH = num(source, lineNo, f, "scaleH");
       haveCommon = true;
       if (out.lineHeight <= 0)
         log("%s: line %d: common/lineHeight: expected a positive number", source.c_str(), lineNo);
     } else if (tag == "page") {
       auto f = fields(line, rest);
-      const int id = num(f, "id", -1);
+      const int id = num(source, lineNo, f, "id", -1);
       const std::string file = f["file"];
       if (id < 0 || id > 255 || file.empty()) {
         log("%s: line %d: page: expected id (0-255) and file", source.c_str(), lineNo);
@@ -103,18 +118,20 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
       }
       BitmapFontChar c;
       c.id = static_cast<std::uint32_t>(std::strtoul(f["id"].c_str(), nullptr, 10));
-      c.rect = {static_cast<float>(num(f, "x")), static_cast<float>(num(f, "y")),
-                static_cast<float>(num(f, "width")), static_cast<float>(num(f, "height"))};
-      c.xOffset = num(f, "xoffset");
-      c.yOffset = num(f, "yoffset");
-      c.xAdvance = num(f, "xadvance");
-      c.page = num(f, "page");
+      c.rect = {static_cast<float>(num(source, lineNo, f, "x")),
+                static_cast<float>(num(source, lineNo, f, "y")),
+                static_cast<float>(num(source, lineNo, f, "width")),
+                static_cast<float>(num(source, lineNo, f, "height"))};
+      c.xOffset = num(source, lineNo, f, "xoffset");
+      c.yOffset = num(source, lineNo, f, "yoffset");
+      c.xAdvance = num(source, lineNo, f, "xadvance");
+      c.page = num(source, lineNo, f, "page");
       out.chars[c.id] = c;
     } else if (tag == "kerning") {
       auto f = fields(line, rest);
       const auto first = static_cast<std::uint32_t>(std::strtoul(f["first"].c_str(), nullptr, 10));
       const auto second = static_cast<std::uint32_t>(std::strtoul(f["second"].c_str(), nullptr, 10));
-      out.kerning[{first, second}] = num(f, "amount");
+      out.kerning[{first, second}] = num(source, lineNo, f, "amount");
     }
   }
   if (!haveCommon)
@@ -183,6 +200,14 @@ std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string
     if (!parse(text, dir, full, *config))
       config.reset();
   }
+  // Pages are searched like the font itself, overlays first.
+  if (config)
+    for (auto& page : config->pages)
+      if (!page.empty() && page.compare(0, dir.size(), dir) == 0) {
+        const std::string found = fu.fullPathBeside(page.substr(dir.size()), fntFile, full);
+        if (!found.empty())
+          page = found;
+      }
   cache.fonts[full] = config;
   return config;
 }

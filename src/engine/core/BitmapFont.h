@@ -49,7 +49,7 @@ struct BitmapFontConfig {
   /// Only the text layout is read: a binary or XML .fnt is refused as an unsupported format. A font
   /// that fails is remembered, so that its fault is logged once.
   static std::shared_ptr<const BitmapFontConfig> load(const std::string& fntFile);
-  /// Forgets every loaded font (a new resource set, a test).
+  /// Forgets every loaded font, so that the next load reads the file again (fonts in use stay alive).
   static void purgeCache();
 };
 

@@ -217,9 +217,17 @@ void Director::startAnimation()
 
 void Director::mainLoop(double realSeconds)
 {
+  const bool wasAnimating = animating_;
   pumpInput();
-  if (ended_ || !animating_)
+  if (ended_)
     return;
+  if (!animating_) {
+    // Nothing is drawn or presented, so no vsync would hold the loop back: wait for the window instead.
+    waitForInput();
+    return;
+  }
+  if (!wasAnimating)
+    realSeconds = 0; // back from the background: resume where the game stood, nothing is caught up
   applyPendingScenes();
   if (realSeconds > 0)
     accumulator_ += realSeconds;
@@ -235,6 +243,12 @@ void Director::mainLoop(double realSeconds)
   if (accumulator_ < 0)
     accumulator_ = 0;
   drawScene();
+}
+
+void Director::waitForInput()
+{
+  if (WindowDevice* window = backend_.window.get())
+    window->waitEvent(kIdleWaitSeconds);
 }
 
 void Director::step(float dt)
@@ -320,6 +334,8 @@ void Director::pumpInput()
       dispatcher.dispatchKey(KeyCode::Back, false);
       break;
     case K::WillEnterBackground:
+      if (keepsRunningInBackground_)
+        break;
       dispatcher.cancelAllTouches();
       if (onBackground_)
         onBackground_();
@@ -327,6 +343,8 @@ void Director::pumpInput()
         stopAnimation();
       break;
     case K::DidEnterForeground:
+      if (keepsRunningInBackground_)
+        break;
       if (onForeground_)
         onForeground_();
       else
@@ -386,6 +404,7 @@ void Director::reset()
   TextureCache::getInstance().removeAllTextures();
   accumulator_ = 0;
   animating_ = true;
+  keepsRunningInBackground_ = false;
   paused_ = false;
   ended_ = false;
   stepSeconds_ = kDefaultStep;

@@ -87,7 +87,16 @@ public:
   void setAnimationInterval(float seconds) { stepSeconds_ = seconds > 0 ? seconds : kDefaultStep; }
   float getAnimationInterval() const { return stepSeconds_; }
   /// Pumps input, then (when animating) accumulates `realSeconds`, runs up to 8 fixed steps and draws.
+  /// When not animating it waits for input instead (up to kIdleWaitSeconds), so that a window in the
+  /// background costs no processor time; the time spent there is not played on return.
   void mainLoop(double realSeconds);
+  /// Waits for the next input event, at most kIdleWaitSeconds (returns at once without a window).
+  void waitForInput();
+  static constexpr double kIdleWaitSeconds = 0.25;
+  /// Runs whose outcome must not depend on the window's focus (fixed steps, run limits) keep playing when
+  /// it goes to the background; the background and foreground hooks are then not called.
+  void setKeepsRunningInBackground(bool on) { keepsRunningInBackground_ = on; }
+  bool keepsRunningInBackground() const { return keepsRunningInBackground_; }
   /// One scheduler step of `dt` seconds (scene changes first, then the scheduler, then frame hooks).
   void step(float dt);
   /// `frames` frames of one fixed step each, drawing every frame (headless runs).
@@ -154,6 +163,7 @@ private:
   float stepSeconds_ = kDefaultStep;
   double accumulator_ = 0;
   bool animating_ = true;
+  bool keepsRunningInBackground_ = false;
   bool paused_ = false;
   bool ended_ = false;
   std::uint64_t frames_ = 0;

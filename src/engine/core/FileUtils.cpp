@@ -151,6 +151,21 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& relative,
   return dir + relative;
 }
 
+std::string FileUtils::fullPathBeside(const std::string& relative, const std::string& otherName,
+                                      const std::string& otherFullPath) const
+{
+  if (isAbsolutePath(relative))
+    return fullPathForFilename(relative);
+  // Beside the name as asked for, so that an overlay's copy of the picture wins over the one next to
+  // the description that happened to be found.
+  if (!isAbsolutePath(otherName)) {
+    const std::string found = fullPathForFilename(fullPathFromRelativeFile(relative, otherName));
+    if (!found.empty())
+      return found;
+  }
+  return fullPathForFilename(fullPathFromRelativeFile(relative, otherFullPath));
+}
+
 bool FileUtils::isFileExist(const std::string& fileNameOrPath) const
 {
   return !fullPathForFilename(fileNameOrPath).empty();

@@ -33,6 +33,11 @@ public:
   std::string fullPathForFilename(const std::string& fileName) const;
   /// The full path of `relative` next to the file `relativeToFile` (atlas textures, font pages).
   std::string fullPathFromRelativeFile(const std::string& relative, const std::string& relativeToFile) const;
+  /// A file named inside another (an atlas's picture, a font's page), searched like any file: first
+  /// beside the name the other file was asked for, through the overlays and the root, then beside the
+  /// other file's full path. Empty when neither exists.
+  std::string fullPathBeside(const std::string& relative, const std::string& otherName,
+                             const std::string& otherFullPath) const;
   bool isFileExist(const std::string& fileNameOrPath) const;
   bool isDirectoryExist(const std::string& path) const;
   static bool isAbsolutePath(const std::string& path);

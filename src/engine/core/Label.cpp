@@ -284,13 +284,30 @@ TextStyle Label::makeStyle() const
 
 void Label::updateContent() const
 {
-  if (!dirty_ && !(textureDirty_ && fontType_ != FontType::BMFont))
+  if (!dirty_)
     return;
   if (fontType_ == FontType::BMFont && bmFont_)
     layoutBitmap();
   else
     layoutTrueType();
   dirty_ = false;
+}
+
+void Label::updateTextTexture() const
+{
+  updateContent();
+  if (!textureDirty_ || (fontType_ == FontType::BMFont && bmFont_))
+    return;
+  // Text is drawn far less often than it is measured (a counter that ticks every frame off screen, a run
+  // that draws nothing): its picture is made here, only for drawing, and only after a change.
+  textureDirty_ = false;
+  textTexture_.reset();
+  TextRasterizer* raster = Director::getInstance().getTextRasterizer();
+  if (!raster || text_.empty())
+    return;
+  ImageData image;
+  if (raster->render(makeStyle(), text_, image) && !image.empty())
+    textTexture_ = Texture::createWithImage(image, "label:" + text_);
 }
 
 void Label::layoutTrueType() const
@@ -300,12 +317,11 @@ void Label::layoutTrueType() const
   Size size;
   TextRasterizer* raster = Director::getInstance().getTextRasterizer();
   textTexture_.reset();
+  textureDirty_ = true;
   if (raster && !text_.empty()) {
-    ImageData image;
-    if (raster->render(makeStyle(), text_, image) && !image.empty()) {
-      textTexture_ = Texture::createWithImage(image, "label:" + text_);
-      size = {static_cast<float>(image.width), static_cast<float>(image.height)};
-    }
+    Size measured;
+    if (raster->measure(makeStyle(), text_, measured))
+      size = measured;
   } else if (!text_.empty()) {
     // Estimate: widest line by code points, wrapped at the wrap width.
     const float advance = fontSize_ * kEstimatedAdvance;
@@ -334,7 +350,6 @@ void Label::layoutTrueType() const
     size.width = dimensions_.width;
   if (dimensions_.height > 0)
     size.height = dimensions_.height;
-  textureDirty_ = false;
   const_cast<Label*>(this)->Node::setContentSize(size);
 }
 
@@ -453,14 +468,14 @@ void Label::layoutBitmap() const
 
 Texture* Label::getTextTexture()
 {
-  updateContent();
+  updateTextTexture();
   return textTexture_.get();
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, std::uint32_t flags)
 {
   (void)flags;
-  updateContent();
+  updateTextTexture();
   const Color3B& dc = getDisplayedColor();
   const Size& size = Node::getContentSize();
   if (fontType_ == FontType::BMFont && bmFont_) {

@@ -94,6 +94,8 @@ private:
     Vec2 position; // bottom-left in node space
   };
   void markDirty();
+  /// The picture of TrueType text, made again only when drawn after a change.
+  void updateTextTexture() const;
   void updateContent() const;
   void layoutBitmap() const;
   void layoutTrueType() const;

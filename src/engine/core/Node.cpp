@@ -184,8 +184,13 @@ Rect Node::getBoundingBox() const
 
 void Node::setColor(const Color3B& color)
 {
-  color_ = color;
   const Color3B parent = parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::white();
+  // The colour the node shows already: nothing below it would change either (children follow every
+  // change of their parent's displayed colour). Units are tinted every frame, mostly to what they show.
+  if (color == color_ &&
+      displayedColor_ == Color3B{mul8(color.r, parent.r), mul8(color.g, parent.g), mul8(color.b, parent.b)})
+    return;
+  color_ = color;
   updateDisplayedColor(parent);
 }
 
@@ -200,8 +205,10 @@ void Node::updateDisplayedColor(const Color3B& parentColor)
 
 void Node::setOpacity(std::uint8_t opacity)
 {
-  opacity_ = opacity;
   const std::uint8_t parent = parent_ && parent_->cascadeOpacity_ ? parent_->displayedOpacity_ : 255;
+  if (opacity == opacity_ && displayedOpacity_ == mul8(opacity, parent))
+    return; // as with the colour: nothing would change
+  opacity_ = opacity;
   updateDisplayedOpacity(parent);
 }
 

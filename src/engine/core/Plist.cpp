@@ -4,8 +4,10 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -85,7 +87,10 @@ std::string PlistValue::asString() const
 double PlistValue::asDouble() const
 {
   switch (type_) {
-  case Type::String: return std::atof(text_.c_str());
+  case Type::String: {
+    const double v = std::strtod(text_.c_str(), nullptr);
+    return isReadableNumber(v) ? v : 0;
+  }
   case Type::Integer:
   case Type::Real:
   case Type::Boolean: return number_;
@@ -96,10 +101,14 @@ double PlistValue::asDouble() const
 std::int64_t PlistValue::asInt() const
 {
   switch (type_) {
-  case Type::String: return std::atoll(text_.c_str());
+  case Type::String: {
+    errno = 0;
+    const long long v = std::strtoll(text_.c_str(), nullptr, 10);
+    return errno == ERANGE || !isReadableNumber(static_cast<double>(v)) ? 0 : v;
+  }
   case Type::Integer:
   case Type::Boolean: return integer_;
-  case Type::Real: return static_cast<std::int64_t>(number_);
+  case Type::Real: return isReadableNumber(number_) ? static_cast<std::int64_t>(number_) : 0;
   default: return 0;
   }
 }
@@ -111,7 +120,8 @@ bool PlistValue::asBool() const
   case Type::Integer: return integer_ != 0;
   case Type::Real: return number_ != 0;
   case Type::String:
-    return text_ == "true" || text_ == "yes" || text_ == "YES" || std::atoi(text_.c_str()) != 0;
+    return text_ == "true" || text_ == "yes" || text_ == "YES" ||
+           std::strtol(text_.c_str(), nullptr, 10) != 0;
   default: return false;
   }
 }
@@ -475,7 +485,12 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
   if (n == "integer") {
     const std::string t = trim(el.text);
     char* end = nullptr;
+    errno = 0;
     const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (errno == ERANGE || !isReadableNumber(static_cast<double>(v))) {
+      out = PlistValue::integer(0);
+      return fail("expected an integer within +-1e9, found \"" + t + "\"");
+    }
     out = PlistValue::integer(v);
     if (t.empty() || (end && *end))
       return fail("expected an integer, found \"" + t + "\"");
@@ -485,6 +500,11 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
     const std::string t = trim(el.text);
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
+    // nan, infinities and huge numbers would reach undefined float and int conversions in the readers.
+    if (!isReadableNumber(v)) {
+      out = PlistValue::real(0);
+      return fail("expected a finite number within +-1e9, found \"" + t + "\"");
+    }
     out = PlistValue::real(v);
     if (t.empty() || (end && *end))
       return fail("expected a number, found \"" + t + "\"");

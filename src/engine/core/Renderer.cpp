@@ -173,21 +173,66 @@ void Renderer::flush(Pass& pass)
                 std::round(r.size.height * vp.scale));
   };
 
+  // Batches: runs of commands that share texture, blend and clip. A command may also join an earlier batch
+  // of its kind when nothing drawn between that batch and itself overlaps it: drawings that do not overlap
+  // give the same pixels in either order, and units, towers and effects from different atlases interleave
+  // by depth all over the screen.
+  struct Box {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void add(const Box& o)
+    {
+      x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+    }
+    bool overlaps(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  };
+  struct Batch {
+    std::size_t first; // the command whose texture, blend and clip the batch has
+    Box box;
+    std::vector<std::size_t> commands;
+  };
+  constexpr std::size_t kLookBack = 48; // batches a command may travel back over
+  std::vector<Batch> batches;
+  for (std::size_t i = 0; i < pass.commands.size(); ++i) {
+    const Command& c = pass.commands[i];
+    Box box;
+    for (std::uint32_t k = 0; k < c.vertexCount; ++k) {
+      const Vertex& v = pass.vertices[c.firstVertex + k];
+      box.add({v.x, v.y, v.x, v.y});
+    }
+    // A pixel of margin: filtering and edge rules may touch the pixels just outside the corners.
+    box.x0 -= 1, box.y0 -= 1, box.x1 += 1, box.y1 += 1;
+    if (!(std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) && std::isfinite(box.y1)))
+      box = {-INFINITY, -INFINITY, INFINITY, INFINITY}; // overlaps everything: never moves, nothing moves past
+    Batch* into = nullptr;
+    for (std::size_t back = 0; back < batches.size() && back < kLookBack; ++back) {
+      Batch& b = batches[batches.size() - 1 - back];
+      const Command& key = pass.commands[b.first];
+      if (key.texture == c.texture && key.blend == c.blend && key.clip == c.clip) {
+        into = &b;
+        break;
+      }
+      if (b.box.overlaps(box))
+        break;
+    }
+    if (!into) {
+      batches.push_back({i, {}, {}});
+      into = &batches.back();
+    }
+    into->commands.push_back(i);
+    into->box.add(box);
+  }
+
   bool haveBound = false;
   TextureHandle bound = 0;
   bool clipSet = false;
   std::optional<Rect> deviceClip;
-  std::size_t i = 0;
-  while (i < pass.commands.size()) {
-    const Command& first = pass.commands[i];
+  for (const Batch& batch : batches) {
+    const Command& first = pass.commands[batch.first];
     batchVertices_.clear();
     batchIndices_.clear();
     int quads = 0;
-    std::size_t j = i;
-    for (; j < pass.commands.size(); ++j) {
+    for (std::size_t j : batch.commands) {
       const Command& c = pass.commands[j];
-      if (c.texture != first.texture || !(c.blend == first.blend) || c.clip != first.clip)
-        break;
       const int base = static_cast<int>(batchVertices_.size());
       batchVertices_.insert(batchVertices_.end(), pass.vertices.begin() + c.firstVertex,
                             pass.vertices.begin() + c.firstVertex + c.vertexCount);
@@ -211,7 +256,6 @@ void Renderer::flush(Pass& pass)
                            static_cast<int>(batchIndices_.size()));
     ++stats_.drawCalls;
     stats_.quads += quads;
-    i = j;
   }
   if (clipSet && deviceClip)
     device_->setClip(std::nullopt);

@@ -212,13 +212,21 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, con
         auto& fu = FileUtils::getInstance();
         std::string texturePath = textureFile;
         if (texturePath.empty() && !info.textureFileName.empty()) {
-          texturePath = fu.fullPathFromRelativeFile(info.textureFileName, full);
-          if (!fu.isFileExist(texturePath))
+          texturePath = fu.fullPathBeside(info.textureFileName, plistFile, full);
+          if (texturePath.empty())
             texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
         }
         if (texturePath.empty()) {
-          const auto dot = full.rfind('.');
-          texturePath = (dot == std::string::npos ? full : full.substr(0, dot)) + ".png";
+          const auto stem = [](const std::string& path) {
+            const auto dot = path.rfind('.');
+            const auto slash = path.rfind('/');
+            return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                       ? path
+                       : path.substr(0, dot);
+          };
+          texturePath = fu.fullPathForFilename(stem(plistFile) + ".png");
+          if (texturePath.empty())
+            texturePath = stem(full) + ".png";
         }
         // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
         // error.

@@ -23,6 +23,7 @@ struct TextureCache::Impl {
     std::shared_ptr<ImageDecoder> decoder; // kept alive while the worker uses it
     ImageData image;
     bool decoded = false;
+    bool sizeOnly = false; // no render device: the picture is never drawn, only its size is read
     bool done = false;
     bool cancelled = false;
   };
@@ -62,8 +63,13 @@ struct TextureCache::Impl {
       }
       ImageData image;
       bool ok = false;
-      if (r->decoder && !r->fullPath.empty())
-        ok = r->decoder->decodeFile(r->fullPath, image) && !image.empty();
+      if (r->decoder && !r->fullPath.empty()) {
+        if (r->sizeOnly) {
+          ok = r->decoder->readSize(r->fullPath, image.width, image.height) && !image.empty();
+        } else {
+          ok = r->decoder->decodeFile(r->fullPath, image) && !image.empty();
+        }
+      }
       {
         std::lock_guard lock(mutex);
         r->image = std::move(image);
@@ -121,12 +127,23 @@ IntrusivePtr<Texture> TextureCache::addImage(const std::string& fileName)
     warnNoDecoder();
     return nullptr;
   }
-  ImageData image;
-  if (!decoder->decodeFile(full, image) || image.empty()) {
-    log("TextureCache: %s: cannot decode the picture", full.c_str());
-    return nullptr;
+  IntrusivePtr<Texture> texture;
+  if (!Director::getInstance().getRenderDevice()) {
+    // Nothing will ever be drawn: the size is all anyone asks of the picture.
+    int width = 0, height = 0;
+    if (!decoder->readSize(full, width, height) || width <= 0 || height <= 0) {
+      log("TextureCache: %s: cannot decode the picture", full.c_str());
+      return nullptr;
+    }
+    texture = make<Texture>(0, width, height, full);
+  } else {
+    ImageData image;
+    if (!decoder->decodeFile(full, image) || image.empty()) {
+      log("TextureCache: %s: cannot decode the picture", full.c_str());
+      return nullptr;
+    }
+    texture = Texture::createWithImage(image, full);
   }
-  auto texture = Texture::createWithImage(image, full);
   if (texture)
     impl_->textures[full] = texture;
   return texture;
@@ -161,6 +178,7 @@ TextureCache::AsyncId TextureCache::addImageAsync(const std::string& fileName, A
     r->done = true; // completes on the next processAsyncCompletions, never from inside this call
   } else {
     r->decoder = std::move(decoder);
+    r->sizeOnly = Director::getInstance().getRenderDevice() == nullptr;
     impl_->queue.push_back(r);
     impl_->startWorker();
     impl_->wake.notify_one();
@@ -226,7 +244,8 @@ void TextureCache::processAsyncCompletions()
       if (it != impl_->textures.end())
         texture = it->second;
       else if (r->decoded) {
-        texture = Texture::createWithImage(r->image, r->fullPath);
+        texture = r->sizeOnly ? make<Texture>(0, r->image.width, r->image.height, r->fullPath)
+                              : Texture::createWithImage(r->image, r->fullPath);
         if (texture)
           impl_->textures[r->fullPath] = texture;
       } else if (Director::getInstance().getImageDecoder()) {

@@ -14,11 +14,24 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace eng::sdl {
 namespace {
 
 constexpr int kMaxFrameSide = 16384;
+
+// Pictures the renderer could not hold as textures are refused when decoded, with a line naming them.
+void limitPictures(SdlImageDecoder& images, SDL_Renderer* renderer)
+{
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0)
+    return;
+  const int side =
+      std::min(info.max_texture_width > 0 ? info.max_texture_width : SdlImageDecoder::kDefaultMaxSide,
+               info.max_texture_height > 0 ? info.max_texture_height : SdlImageDecoder::kDefaultMaxSide);
+  images.setLimits(std::min(side, SdlImageDecoder::kDefaultMaxSide), SdlImageDecoder::kDefaultMaxBytes);
+}
 
 std::shared_ptr<AudioDevice> openAudio(const BackendOptions& options)
 {
@@ -140,6 +153,7 @@ std::unique_ptr<SdlBackend> createBackend(const BackendOptions& requested, std::
       error = std::string("cannot create a renderer: ") + SDL_GetError();
       return nullptr;
     }
+    limitPictures(*images, renderer);
     auto render = std::make_shared<SdlRenderDevice>(renderer);
     backend->render_ = render.get();
     backend->services_.render = render;
@@ -155,6 +169,7 @@ std::unique_ptr<SdlBackend> createBackend(const BackendOptions& requested, std::
         SDL_FreeSurface(surface);
       return nullptr;
     }
+    limitPictures(*images, renderer);
     auto render = std::make_shared<SdlRenderDevice>(renderer, surface);
     backend->render_ = render.get();
     backend->services_.render = render;
@@ -169,17 +184,46 @@ std::unique_ptr<SdlBackend> createBackend(const BackendOptions& requested, std::
   return backend;
 }
 
+void moveWritableFolder(const std::string& from, const std::string& to)
+{
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (from.empty() || to.empty() || !fs::is_directory(from, ec))
+    return;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = fs::path(to) / it->path().filename();
+    // What is already in the new place is newer than anything left in the old one.
+    if (fs::exists(target, ec)) {
+      logLevel(LogLevel::Warning, "%s: kept in the old folder: %s exists", it->path().c_str(), target.c_str());
+      continue;
+    }
+    std::error_code moveError;
+    fs::rename(it->path(), target, moveError);
+    if (moveError)
+      logLevel(LogLevel::Error, "%s: cannot move it to %s: %s", it->path().c_str(), target.c_str(),
+               moveError.message().c_str());
+    else
+      log("writable folder: moved %s to %s", it->path().c_str(), target.c_str());
+  }
+  // Only an emptied folder goes; anything that could not move stays where the player can find it.
+  fs::remove(from, ec);
+}
+
 std::string writablePath()
 {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '\0')
     unsetenv("XDG_DATA_HOME");
-  char* path = SDL_GetPrefPath("brassguard", "brassguard");
+  // One folder level named after the game; earlier builds nested a second one of the same name.
+  char* path = SDL_GetPrefPath("", "brassguard");
   if (!path) {
     logLevel(LogLevel::Error, "writable folder: cannot create it: %s", SDL_GetError());
     return {};
   }
   std::string result = path;
   SDL_free(path);
+  if (!result.empty() && result.back() != '/')
+    result += '/';
+  moveWritableFolder(result + "brassguard/", result);
   return result;
 }
 

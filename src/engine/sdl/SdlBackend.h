@@ -77,6 +77,9 @@ std::unique_ptr<SdlBackend> createBackend(BackendKind kind, int width, int heigh
 /// The folder for the player's files, with a trailing '/', created if needed; empty (logged) when there is
 /// none. An empty XDG_DATA_HOME counts as unset, as the XDG rules say (SDL would put the folder at "/").
 std::string writablePath();
+/// Moves every entry of the folder `from` into `to` unless `to` has one of that name, then removes `from`
+/// when it is empty. Nothing happens when `from` is not a folder.
+void moveWritableFolder(const std::string& from, const std::string& to);
 
 /// Writes the current frame of `backend` as a PNG, opaque. For a window, call it before present().
 /// False (logged) when the backend draws nothing or the file cannot be written.

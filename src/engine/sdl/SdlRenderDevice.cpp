@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace eng::sdl {
 namespace {
@@ -148,6 +149,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurfa
     : renderer_(renderer), surface_(ownedSurface)
 {
   blendModes_.fill(-1);
+  SDL_RendererInfo info{};
+  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice()
@@ -186,13 +189,28 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
              image.height, expected, image.pixels.size());
     return 0;
   }
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           image.width, image.height);
+  bool opaque = true;
+  for (std::size_t i = 3; i < image.pixels.size() && opaque; i += 4)
+    opaque = image.pixels[i] == 255;
+  // An opaque picture is kept in the screen's own layout, so that copying it converts nothing.
+  const Uint32 format = opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!texture) {
     logLevel(LogLevel::Error, "texture: cannot create %dx%d: %s", image.width, image.height, SDL_GetError());
     return 0;
   }
-  if (SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4) != 0) {
+  std::vector<std::uint8_t> converted;
+  const void* pixels = image.pixels.data();
+  if (format != SDL_PIXELFORMAT_RGBA32) {
+    converted.resize(image.pixels.size());
+    if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4,
+                          format, converted.data(), image.width * 4) == 0)
+      pixels = converted.data();
+    else
+      opaque = false, pixels = nullptr;
+  }
+  if (!pixels || SDL_UpdateTexture(texture, nullptr, pixels, image.width * 4) != 0) {
     logLevel(LogLevel::Error, "texture: cannot upload %dx%d: %s", image.width, image.height, SDL_GetError());
     SDL_DestroyTexture(texture);
     return 0;
@@ -200,7 +218,7 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, image.width, image.height, false, SDL_BLENDMODE_BLEND};
+  textures_[handle] = Entry{texture, image.width, image.height, false, SDL_BLENDMODE_BLEND, opaque};
   return handle;
 }
 
@@ -333,6 +351,80 @@ std::int64_t SdlRenderDevice::resolveBlendMode(BlendFunc blend)
   return slot;
 }
 
+bool SdlRenderDevice::copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* v, int vertexCount,
+                                     const int* indices, int indexCount)
+{
+  if (!entry.opaque || entry.target || vertexCount != 4 || !indices || indexCount != 6)
+    return false;
+  // Blending that gives the source itself where the source is opaque.
+  const bool blendsToSource = blend == BlendFunc::alphaNonPremultiplied() ||
+                              blend == BlendFunc::alphaPremultiplied() || blend == BlendFunc::disable();
+  if (!blendsToSource)
+    return false;
+  for (int i = 0; i < 4; ++i)
+    if (v[i].color != Color4B{255, 255, 255, 255})
+      return false;
+  // Two triangles over the four corners of an upright rectangle, sharing a diagonal.
+  for (int i = 0; i < 6; ++i)
+    if (indices[i] < 0 || indices[i] > 3)
+      return false;
+  int used = 0;
+  for (int i = 0; i < 6; ++i)
+    used |= 1 << indices[i];
+  if (used != 0xF)
+    return false;
+  const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+  const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+  if (!(x1 > x0) || !(y1 > y0))
+    return false;
+  float u0 = 0, u1 = 0, t0 = 0, t1 = 0;
+  int corners = 0;
+  for (int i = 0; i < 4; ++i) {
+    const bool left = v[i].x == x0, right = v[i].x == x1, bottom = v[i].y == y0, top = v[i].y == y1;
+    if (!(left || right) || !(bottom || top))
+      return false;
+    corners |= 1 << ((right ? 1 : 0) + (top ? 2 : 0));
+    (left ? u0 : u1) = v[i].u;
+    (bottom ? t0 : t1) = v[i].v;
+  }
+  if (corners != 0xF)
+    return false;
+  // Every corner's texel coordinates follow from its side (no rotation, no skew, no mirroring).
+  for (int i = 0; i < 4; ++i)
+    if (v[i].u != (v[i].x == x0 ? u0 : u1) || v[i].v != (v[i].y == y0 ? t0 : t1))
+      return false;
+  if (!(u1 > u0) || !(t1 > t0))
+    return false;
+  const auto texel = [](float f, int size, int& out) {
+    const float p = f * static_cast<float>(size);
+    out = static_cast<int>(std::lround(p));
+    return std::fabs(p - static_cast<float>(out)) < 1e-3f;
+  };
+  int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+  if (!texel(u0, entry.width, sx0) || !texel(u1, entry.width, sx1) || !texel(t0, entry.height, sy0) ||
+      !texel(t1, entry.height, sy1))
+    return false;
+  if (entry.blendMode != SDL_BLENDMODE_NONE) {
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
+    entry.blendMode = SDL_BLENDMODE_NONE;
+  }
+  const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+  if (std::fabs((x1 - x0) - static_cast<float>(src.w)) < 1 && std::fabs((y1 - y0) - static_cast<float>(src.h)) < 1) {
+    // Within a pixel of its own size (a map at the design resolution): a straight copy, texel for pixel,
+    // instead of resampling the whole screen for a fraction of a pixel.
+    const SDL_Rect dst{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), src.w, src.h};
+    return SDL_RenderCopy(renderer_, entry.texture, &src, &dst) == 0;
+  }
+  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  if (!software_)
+    return SDL_RenderCopyF(renderer_, entry.texture, &src, &dst) == 0;
+  // Drawing in software (headless runs), filtering a whole screen costs five times the copy itself.
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeNearest);
+  const bool ok = SDL_RenderCopyF(renderer_, entry.texture, &src, &dst) == 0;
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  return ok;
+}
+
 void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, const Vertex* vertices,
                                     int vertexCount, const int* indices, int indexCount)
 {
@@ -352,6 +444,15 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
       return;
     }
     sdlTex = it->second.texture;
+    if (copyOpaqueQuad(it->second, blend, vertices, vertexCount, indices, indexCount)) {
+      ++frame_.drawCalls;
+      ++frame_.quads;
+      if (texture != lastTexture_) {
+        ++frame_.texturesBound;
+        lastTexture_ = texture;
+      }
+      return;
+    }
     if (it->second.blendMode != mode) {
       SDL_SetTextureBlendMode(sdlTex, static_cast<SDL_BlendMode>(mode));
       it->second.blendMode = mode;

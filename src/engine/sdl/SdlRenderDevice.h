@@ -65,7 +65,12 @@ private:
     int width = 0, height = 0;
     bool target = false;
     std::int64_t blendMode = -1; // last SDL_BlendMode set on it
+    bool opaque = false;         // every pixel's alpha is 255 (map backgrounds, title pictures)
   };
+  /// An opaque picture drawn upright and untinted onto a whole-texel rectangle: one scaled copy, with no
+  /// blending (blending an opaque picture gives the picture). False when the triangles are anything else.
+  bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount);
   std::int64_t resolveBlendMode(BlendFunc blend);
   /// One quad (corner vertex indices) as an exact copy when it is a whole-pixel rectangle showing one
   /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise.
@@ -84,6 +89,7 @@ private:
   std::int64_t drawBlendMode_ = -1;
   std::array<std::int64_t, 64> blendModes_; // resolved SDL mode per (src, dst); -1 until first use
   RenderStats frame_, last_;
+  bool software_ = false; // the renderer draws on the processor
 };
 
 } // namespace eng::sdl

@@ -268,28 +268,40 @@ std::vector<std::string> SdlTextRasterizer::breakLines(const std::string& fontPa
   return f ? impl_->lines(f, utf8, wrapWidth) : std::vector<std::string>{};
 }
 
-bool SdlTextRasterizer::render(const TextStyle& style, const std::string& utf8, ImageData& out)
+/// Where everything of one text goes: the lines, their widths, the effect margins and the picture's size.
+struct SdlTextRasterizer::Layout {
+  TTF_Font* fill = nullptr;
+  TTF_Font* outlined = nullptr;
+  int o = 0, glow = 0, sx = 0, sy = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int lineSkip = 0, textH = 0;
+  bool empty = false; // nothing to show: an empty picture
+  int canvasW = 0, canvasH = 0;
+};
+
+bool SdlTextRasterizer::layout(const TextStyle& style, const std::string& utf8, Layout& l, bool quiet)
 {
-  out = ImageData{};
   if (!impl_->ready) {
     logLevel(LogLevel::Error, "%s: text cannot be drawn: SDL2_ttf is not running", style.fontPath.c_str());
     return false;
   }
-  if (!(style.size >= 1 && style.size <= kMaxPointSize) || style.outline < 0 || style.outline > kMaxEffect ||
-      style.glow < 0 || style.glow > kMaxEffect)
+  if (!quiet && (!(style.size >= 1 && style.size <= kMaxPointSize) || style.outline < 0 ||
+                 style.outline > kMaxEffect || style.glow < 0 || style.glow > kMaxEffect))
     logLevel(LogLevel::Warning, "%s: font size %g, outline %d, glow %d: expected 1..%d and 0..%d; clamped",
              style.fontPath.c_str(), static_cast<double>(style.size), style.outline, style.glow,
              kMaxPointSize, kMaxEffect);
   const int pointSize = std::isfinite(style.size)
                             ? std::clamp(static_cast<int>(std::lround(style.size)), 1, kMaxPointSize)
                             : 16;
-  TTF_Font* fill = impl_->font(style.fontPath, pointSize, 0);
-  if (!fill)
+  l.fill = impl_->font(style.fontPath, pointSize, 0);
+  if (!l.fill)
     return false;
   const int outlineWidth = std::clamp(style.outline, 0, kMaxEffect);
-  TTF_Font* outlined = outlineWidth > 0 ? impl_->font(style.fontPath, pointSize, outlineWidth) : nullptr;
-  const int o = outlined ? outlineWidth : 0;
-  const int glow = std::clamp(style.glow, 0, kMaxEffect);
+  l.outlined = outlineWidth > 0 ? impl_->font(style.fontPath, pointSize, outlineWidth) : nullptr;
+  l.o = l.outlined ? outlineWidth : 0;
+  l.glow = std::clamp(style.glow, 0, kMaxEffect);
 
   const auto toPixels = [](float v) {
     return std::isfinite(v) ? static_cast<int>(std::clamp(std::lround(v), 0L, 1L << 24)) : 0;
@@ -298,43 +310,77 @@ bool SdlTextRasterizer::render(const TextStyle& style, const std::string& utf8, 
   const int fixedH = toPixels(style.dimensions.height);
 
   // Effect margins; the shadow's y is flipped because pictures are y down.
-  const int sx = style.shadow && std::isfinite(style.shadowOffset.x)
-                     ? static_cast<int>(std::lround(std::clamp(style.shadowOffset.x, -256.0f, 256.0f)))
-                     : 0;
-  const int sy = style.shadow && std::isfinite(style.shadowOffset.y)
-                     ? -static_cast<int>(std::lround(std::clamp(style.shadowOffset.y, -256.0f, 256.0f)))
-                     : 0;
-  const int margin = o + glow;
-  const int left = margin + std::max(0, -sx), right = margin + std::max(0, sx);
-  const int top = margin + std::max(0, -sy), bottom = margin + std::max(0, sy);
+  l.sx = style.shadow && std::isfinite(style.shadowOffset.x)
+             ? static_cast<int>(std::lround(std::clamp(style.shadowOffset.x, -256.0f, 256.0f)))
+             : 0;
+  l.sy = style.shadow && std::isfinite(style.shadowOffset.y)
+             ? -static_cast<int>(std::lround(std::clamp(style.shadowOffset.y, -256.0f, 256.0f)))
+             : 0;
+  const int margin = l.o + l.glow;
+  l.left = margin + std::max(0, -l.sx), l.right = margin + std::max(0, l.sx);
+  l.top = margin + std::max(0, -l.sy), l.bottom = margin + std::max(0, l.sy);
 
   // A fixed box wraps at its inner width, and never lets a wider wrap run lines past it.
   int wrap = std::max(0, style.wrapWidth);
   if (fixedW > 0)
-    wrap = wrap > 0 ? std::min(wrap, std::max(1, fixedW - left - right)) : std::max(1, fixedW - left - right);
-  const std::vector<std::string> lines = impl_->lines(fill, utf8, wrap);
-  std::vector<int> widths;
+    wrap = wrap > 0 ? std::min(wrap, std::max(1, fixedW - l.left - l.right))
+                    : std::max(1, fixedW - l.left - l.right);
+  l.lines = impl_->lines(l.fill, utf8, wrap);
   int textW = 0;
-  for (const auto& line : lines) {
-    widths.push_back(impl_->width(fill, line));
-    textW = std::max(textW, widths.back());
+  for (const auto& line : l.lines) {
+    l.widths.push_back(impl_->width(l.fill, line));
+    textW = std::max(textW, l.widths.back());
   }
-  const int lineSkip = TTF_FontLineSkip(fill);
-  const int fontH = TTF_FontHeight(fill);
-  const int textH = static_cast<int>(lines.size() - 1) * lineSkip + fontH;
+  l.lineSkip = TTF_FontLineSkip(l.fill);
+  const int fontH = TTF_FontHeight(l.fill);
+  l.textH = static_cast<int>(l.lines.size() - 1) * l.lineSkip + fontH;
 
-  if (textW == 0 && fixedW == 0 && fixedH == 0)
-    return true; // nothing to show
-  int canvasW = fixedW > 0 ? fixedW : left + textW + right;
-  int canvasH = fixedH > 0 ? fixedH : top + textH + bottom;
+  if (textW == 0 && fixedW == 0 && fixedH == 0) {
+    l.empty = true; // nothing to show
+    return true;
+  }
+  int canvasW = fixedW > 0 ? fixedW : l.left + textW + l.right;
+  int canvasH = fixedH > 0 ? fixedH : l.top + l.textH + l.bottom;
   if (canvasW > kMaxSide || canvasH > kMaxSide) {
-    logLevel(LogLevel::Warning, "%s: a text picture of %dx%d pixels: expected at most %d a side; cut",
-             style.fontPath.c_str(), canvasW, canvasH, kMaxSide);
+    if (!quiet)
+      logLevel(LogLevel::Warning, "%s: a text picture of %dx%d pixels: expected at most %d a side; cut",
+               style.fontPath.c_str(), canvasW, canvasH, kMaxSide);
     canvasW = std::min(canvasW, kMaxSide);
     canvasH = std::min(canvasH, kMaxSide);
   }
-  canvasW = std::max(canvasW, 1);
-  canvasH = std::max(canvasH, 1);
+  l.canvasW = std::max(canvasW, 1);
+  l.canvasH = std::max(canvasH, 1);
+  return true;
+}
+
+bool SdlTextRasterizer::measure(const TextStyle& style, const std::string& utf8, Size& out)
+{
+  out = Size();
+  Layout l;
+  // The data warnings are the render's to give, once the text is drawn.
+  if (!layout(style, utf8, l, true))
+    return false;
+  if (!l.empty)
+    out = Size(static_cast<float>(l.canvasW), static_cast<float>(l.canvasH));
+  return true;
+}
+
+bool SdlTextRasterizer::render(const TextStyle& style, const std::string& utf8, ImageData& out)
+{
+  out = ImageData{};
+  Layout l;
+  if (!layout(style, utf8, l, false))
+    return false;
+  if (l.empty)
+    return true;
+  TTF_Font* const fill = l.fill;
+  TTF_Font* const outlined = l.outlined;
+  const int o = l.o, glow = l.glow, sx = l.sx, sy = l.sy;
+  const int left = l.left, right = l.right, top = l.top, bottom = l.bottom;
+  const std::vector<std::string>& lines = l.lines;
+  const std::vector<int>& widths = l.widths;
+  const int lineSkip = l.lineSkip, textH = l.textH;
+  const int canvasW = l.canvasW, canvasH = l.canvasH;
   const int innerW = canvasW - left - right, innerH = canvasH - top - bottom;
 
   int y0 = top;

@@ -24,6 +24,8 @@ public:
   ~SdlTextRasterizer() override;
 
   bool render(const TextStyle& style, const std::string& utf8, ImageData& out) override;
+  /// The size render() gives, from the font's metrics alone (no glyph is drawn).
+  bool measure(const TextStyle& style, const std::string& utf8, Size& out) override;
 
   /// Closes every font and releases SDL2_ttf; later renders fail (logged). Called by the backend's shutdown.
   void close();
@@ -39,6 +41,8 @@ public:
 
 private:
   struct Impl;
+  struct Layout;
+  bool layout(const TextStyle& style, const std::string& utf8, Layout& out, bool quiet);
   std::unique_ptr<Impl> impl_;
 };
 

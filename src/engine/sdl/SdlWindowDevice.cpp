@@ -112,3 +112,26 @@ void SdlWindowDevice::sleep(double seconds)
 }
 
 } // namespace eng::sdl
+
+namespace eng::sdl {
+
+bool SdlWindowDevice::waitEvent(double seconds)
+{
+  if (!pending_.empty())
+    return true;
+  // Short naps between looks rather than SDL's own wait: some video drivers (the dummy one among them)
+  // make that a busy loop, and a hundred looks a second cost nothing while a touch still answers at once.
+  constexpr double kNap = 0.01;
+  const double until = now() + std::min(std::max(seconds, 0.0), 60.0);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+      return true;
+    const double left = until - now();
+    if (left <= 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, kNap)));
+  }
+}
+
+} // namespace eng::sdl

@@ -32,6 +32,7 @@ public:
   void showMessageBox(const std::string& title, const std::string& message) override;
   double now() const override;
   void sleep(double seconds) override;
+  bool waitEvent(double seconds) override;
 
   /// Destroys the window; the renderer must be gone already. Later calls do nothing.
   void close();

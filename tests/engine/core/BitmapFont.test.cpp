@@ -116,3 +116,22 @@ TEST_F(BitmapFontTest, TrueTypeWithoutRasterizerEstimatesAndMissingFontsFallBack
   EXPECT_NE(unknown.find("DejaVuSans.ttf"), std::string::npos) << "unknown names fall back to DejaVu Sans";
   EXPECT_EQ(mapped, unknown);
 }
+
+// Huge advances or kerning in a font file would overflow the label layout's sums.
+TEST_F(BitmapFontTest, NumbersBeyondAnyGlyphAreReportedAndGiveTheDefault)
+{
+  enginetest::LogCapture log;
+  BitmapFontConfig font;
+  ASSERT_TRUE(BitmapFontConfig::parse("common lineHeight=2147483648 base=8\n"
+                                      "char id=65 x=0 y=0 width=2 height=2 xadvance=2147483647 page=0\n"
+                                      "char id=66 x=0 y=0 width=2 height=2 xadvance=-99999999 page=0\n"
+                                      "kerning first=65 second=66 amount=2147483647\n",
+                                      "", "huge.fnt", font));
+  EXPECT_EQ(font.chars.at(65).xAdvance, 0);
+  EXPECT_EQ(font.chars.at(66).xAdvance, 0);
+  EXPECT_EQ(font.kerningAmount(65, 66), 0);
+  EXPECT_EQ(font.lineHeight, 1) << "the lineHeight default applies";
+  EXPECT_TRUE(
+      log.contains("huge.fnt: line 2: xadvance: expected a number within +-1048576, found 2147483647"));
+  EXPECT_TRUE(log.contains("huge.fnt: line 4: amount:"));
+}

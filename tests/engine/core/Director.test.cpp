@@ -208,3 +208,78 @@ TEST_F(DirectorTest, InputPumpFeedsTouchesKeysAndAppStateChanges)
   messageBox("disk full", "Brassguard");
   EXPECT_EQ(window->boxes, (std::vector<std::string>{"Brassguard|disk full"}));
 }
+
+namespace {
+
+/// A window whose waits are counted instead of slept.
+class WaitingWindow : public ScriptedWindow {
+public:
+  int waits = 0;
+  bool waitEvent(double seconds) override
+  {
+    EXPECT_GT(seconds, 0);
+    ++waits;
+    return !events.empty();
+  }
+  void push(InputEvent::Kind kind)
+  {
+    InputEvent e;
+    e.kind = kind;
+    events.push_back(e);
+  }
+};
+
+} // namespace
+
+TEST_F(DirectorTest, ABackgroundWindowWaitsForInputAndResumesWhereTheGameStood)
+{
+  auto window = std::make_shared<WaitingWindow>();
+  Backend b;
+  b.window = window;
+  auto& d = Director::getInstance();
+  d.setBackend(b);
+  d.runWithScene(Scene::create());
+  const float step = d.getAnimationInterval();
+  const std::uint64_t steps0 = d.getTotalSteps(), frames0 = d.getTotalFrames();
+  const auto steps = [&] { return d.getTotalSteps() - steps0; };
+
+  d.mainLoop(step);
+  EXPECT_EQ(steps(), 1u);
+  window->push(InputEvent::Kind::WillEnterBackground);
+  for (int i = 0; i < 5; ++i)
+    d.mainLoop(step);
+  EXPECT_EQ(steps(), 1u) << "nothing runs in the background";
+  EXPECT_EQ(d.getTotalFrames() - frames0, 1u) << "nothing is drawn either";
+  EXPECT_EQ(window->waits, 5) << "every idle turn of the loop waits for the window";
+
+  // Coming back after a long absence: the absence is not played as a burst of catch-up steps.
+  window->push(InputEvent::Kind::DidEnterForeground);
+  d.mainLoop(30.0);
+  EXPECT_EQ(steps(), 1u);
+  d.mainLoop(step);
+  EXPECT_EQ(steps(), 2u);
+  EXPECT_EQ(window->waits, 5) << "a running loop never waits";
+}
+
+TEST_F(DirectorTest, ARunThatKeepsRunningInTheBackgroundIgnoresTheFocus)
+{
+  auto window = std::make_shared<WaitingWindow>();
+  Backend b;
+  b.window = window;
+  auto& d = Director::getInstance();
+  d.setBackend(b);
+  d.runWithScene(Scene::create());
+  int hooks = 0;
+  d.setOnEnterBackground([&] { ++hooks; });
+  d.setKeepsRunningInBackground(true);
+  window->push(InputEvent::Kind::WillEnterBackground);
+  const float step = d.getAnimationInterval();
+  const std::uint64_t steps0 = d.getTotalSteps();
+  d.mainLoop(step);
+  d.mainLoop(step);
+  EXPECT_TRUE(d.isAnimating());
+  EXPECT_EQ(hooks, 0);
+  EXPECT_EQ(d.getTotalSteps() - steps0, 2u);
+  EXPECT_EQ(window->waits, 0);
+  d.setKeepsRunningInBackground(false);
+}

@@ -103,3 +103,30 @@ TEST_F(NodeTest, LookupsLifeCycleAndSafeRemovalFromCallbacks)
   (void)rawB;
   EXPECT_FALSE(a);
 }
+
+TEST_F(NodeTest, SettingTheShownColourAgainStillRepairsAStaleNode)
+{
+  // Setting what a node shows skips the cascade; a node whose shown colour is stale (taken out of a
+  // tinted parent) is still brought back to what its new place asks for.
+  auto parent = Node::create();
+  parent->setCascadeColorEnabled(true);
+  parent->setCascadeOpacityEnabled(true);
+  parent->setColor({255, 0, 0});
+  parent->setOpacity(128);
+  auto child = Node::create();
+  auto grandchild = Node::create();
+  child->setCascadeColorEnabled(true);
+  child->setCascadeOpacityEnabled(true);
+  child->addChild(grandchild);
+  parent->addChild(child);
+  EXPECT_EQ(grandchild->getDisplayedColor(), (Color3B{255, 0, 0}));
+  child->setColor(Color3B::white()); // unchanged
+  EXPECT_EQ(grandchild->getDisplayedColor(), (Color3B{255, 0, 0}));
+  child->removeFromParent();
+  EXPECT_EQ(child->getDisplayedColor(), (Color3B{255, 0, 0})) << "removal leaves the shown colour";
+  child->setColor(Color3B::white());
+  child->setOpacity(255);
+  EXPECT_EQ(child->getDisplayedColor(), Color3B::white());
+  EXPECT_EQ(grandchild->getDisplayedColor(), Color3B::white());
+  EXPECT_EQ(grandchild->getDisplayedOpacity(), 255);
+}

@@ -193,3 +193,37 @@ TEST_F(PlistTest, SpritesPlaceTrimmedFramesAndTurnRotatedOnesBack)
   ASSERT_TRUE(fallback) << "a missing picture gives an empty sprite, not a crash";
   EXPECT_EQ(fallback->getContentSize(), Size(0, 0));
 }
+
+// Numbers no atlas or language pack means are reported and read as 0, so that no reader converts
+// nan, an infinity or 1e308 to a float or an int.
+TEST_F(PlistTest, NumbersOutsideTheReadableRangeAreReportedAndReadAsZero)
+{
+  const struct {
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"<real>1e308</real>", "plist/dict/n: expected a finite number within +-1e9, found \"1e308\""},
+      {"<real>nan</real>", "expected a finite number"},
+      {"<real>-inf</real>", "expected a finite number"},
+      {"<integer>99999999999999999999</integer>", "expected an integer within +-1e9"},
+      {"<integer>4000000000</integer>", "expected an integer within +-1e9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    PlistValue v;
+    std::string error;
+    EXPECT_FALSE(parsePlist(std::string("<plist><dict><key>n</key>") + c.value +
+                                "<key>after</key><integer>3</integer></dict></plist>",
+                            v, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(v["n"].asDouble(), 0);
+    EXPECT_EQ(v["n"].asInt(), 0);
+    EXPECT_EQ(v["after"].asInt(), 3) << "the rest of the list is still read";
+  }
+  for (const char* text : {"1e308", "nan", "inf", "99999999999999999999"})
+    EXPECT_EQ(PlistValue::string(text).asDouble(), 0) << text;
+  for (const char* text : {"4000000000", "99999999999999999999", "-99999999999999999999"})
+    EXPECT_EQ(PlistValue::string(text).asInt(), 0) << text;
+  EXPECT_EQ(PlistValue::real(1e300).asInt(), 0) << "a value made in code is guarded too";
+  EXPECT_EQ(PlistValue::string("12.5").asDouble(), 12.5);
+}

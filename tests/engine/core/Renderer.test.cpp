@@ -79,21 +79,41 @@ TEST_F(RendererTest, TextureBlendOrClipChangesSplitBatchesInDrawOrder)
   sprite(atlas, clip.get(), {10, 10});
   sprite(atlas, scene.get(), {300, 0});
   const RenderStats& stats = draw();
-  // Batches: the first two sprites, the other texture, the additive one, the clipped one, the last one.
-  ASSERT_EQ(device->draws.size(), 5u);
-  EXPECT_EQ(stats.drawCalls, 5);
+  // Batches: the first two sprites with the last one (nothing drawn in between overlaps it), the other
+  // texture, the additive one, the clipped one.
+  ASSERT_EQ(device->draws.size(), 4u);
+  EXPECT_EQ(stats.drawCalls, 4);
   EXPECT_EQ(stats.quads, 6);
   EXPECT_EQ(stats.texturesBound, 3);
-  const TextureHandle expected[] = {101, 202, 101, 101, 101};
-  for (std::size_t i = 0; i < 5; ++i)
+  const TextureHandle expected[] = {101, 202, 101, 101};
+  for (std::size_t i = 0; i < 4; ++i)
     EXPECT_EQ(device->draws[i].texture, expected[i]) << i;
-  EXPECT_EQ(device->draws[0].indices.size(), 12u);
+  EXPECT_EQ(device->draws[0].indices.size(), 18u);
   EXPECT_EQ(device->draws[2].blend, BlendFunc::additive());
   ASSERT_TRUE(device->draws[3].clip.has_value());
   // Design (200,200)-(300,300) on a 1024x768 output with y flipped.
   EXPECT_EQ(*device->draws[3].clip, Rect(200, 768 - 300, 100, 100));
-  EXPECT_FALSE(device->draws[4].clip.has_value());
+  EXPECT_FALSE(device->draws[0].clip.has_value());
   EXPECT_FALSE(device->clip.has_value()) << "the clip is lifted after the frame";
+}
+
+TEST_F(RendererTest, InterleavedTexturesBatchTogetherOnlyWhereNothingBetweenOverlaps)
+{
+  // Far apart, alternating atlases: two draw calls. The order of what overlaps is kept: the last atlas
+  // sprite covers the other texture's sprite drawn before it, so it cannot move below it.
+  for (int i = 0; i < 4; ++i) {
+    sprite(atlas, scene.get(), {static_cast<float>(100 * i), 0});
+    sprite(other, scene.get(), {static_cast<float>(100 * i), 300});
+  }
+  sprite(atlas, scene.get(), {300, 300});
+  draw();
+  ASSERT_EQ(device->draws.size(), 3u);
+  EXPECT_EQ(device->draws[0].texture, 101u);
+  EXPECT_EQ(device->draws[0].indices.size(), 24u);
+  EXPECT_EQ(device->draws[1].texture, 202u);
+  EXPECT_EQ(device->draws[1].indices.size(), 24u);
+  EXPECT_EQ(device->draws[2].texture, 101u) << "drawn last, over the sprite it covers";
+  EXPECT_EQ(device->draws[2].indices.size(), 6u);
 }
 
 TEST_F(RendererTest, LocalZTiesKeepArrivalAndGlobalZDrawsOnTop)

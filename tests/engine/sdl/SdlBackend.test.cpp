@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 using namespace sdltest;
@@ -133,9 +135,9 @@ TEST(SdlBackend, WritableFolderTreatsAnEmptyXdgDataHomeAsUnset)
     std::string expected;
   };
   const Case cases[] = {
-      {"", dir.file(".local/share/brassguard/brassguard/")},
-      {std::nullopt, dir.file(".local/share/brassguard/brassguard/")},
-      {dataDir, dir.file("data/brassguard/brassguard/")},
+      {"", dir.file(".local/share/brassguard/")},
+      {std::nullopt, dir.file(".local/share/brassguard/")},
+      {dataDir, dir.file("data/brassguard/")},
   };
   for (const auto& c : cases) {
     if (c.xdg)
@@ -149,6 +151,43 @@ TEST(SdlBackend, WritableFolderTreatsAnEmptyXdgDataHomeAsUnset)
 
   if (oldHome)
     setenv("HOME", savedHome.c_str(), 1);
+  if (oldXdg)
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST(SdlBackend, WritableFolderMovesAStoreOutOfTheOldNestedFolderOnce)
+{
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  const fs::path nested = dir.path() / "brassguard" / "brassguard";
+  fs::create_directories(nested);
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  write(nested / "xmlfile_pugi.xml", "old progress");
+  write(nested / "xmlfile_pugi.xml.bak", "old backup");
+
+  const std::string path = eng::sdl::writablePath();
+  EXPECT_EQ(path, dir.file("brassguard/"));
+  EXPECT_EQ(read(fs::path(path) / "xmlfile_pugi.xml"), "old progress");
+  EXPECT_EQ(read(fs::path(path) / "xmlfile_pugi.xml.bak"), "old backup");
+  EXPECT_FALSE(fs::exists(nested)) << "the emptied old folder goes";
+
+  // A later leftover never overwrites the progress already in the new place.
+  fs::create_directories(nested);
+  write(nested / "xmlfile_pugi.xml", "stale");
+  write(fs::path(path) / "xmlfile_pugi.xml", "current");
+  eng::sdl::writablePath();
+  EXPECT_EQ(read(fs::path(path) / "xmlfile_pugi.xml"), "current");
+  EXPECT_EQ(read(nested / "xmlfile_pugi.xml"), "stale") << "kept, not lost";
+
   if (oldXdg)
     setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
   else

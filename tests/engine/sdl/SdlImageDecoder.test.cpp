@@ -142,3 +142,89 @@ TEST(SdlImageDecoder, DecodesOnSeveralThreadsAtOnce)
     w.join();
   EXPECT_EQ(good.load(), 80);
 }
+
+// Runs that never draw read only the size; it must be the size decoding gives, for every format we ship.
+TEST(SdlImageDecoder, ReadSizeMatchesTheDecodedSizeWithoutDecoding)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  ASSERT_TRUE(decoder.writePng(dir.file("p.png"), pattern()));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 21, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 10, 20, 30));
+  ASSERT_EQ(IMG_SaveJPG(s, dir.file("p.jpg").c_str(), 90), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+  {
+    std::ofstream(dir.file("text.png")) << "this is not a picture at all";
+  }
+  const std::string shipped = std::string(BG_RESOURCES_DIR) + "/images/maps/map11.jpg";
+  for (const std::string& path : {dir.file("p.png"), dir.file("p.jpg"), shipped}) {
+    eng::ImageData image;
+    ASSERT_TRUE(decoder.decodeFile(path, image)) << path;
+    int w = 0, h = 0;
+    ASSERT_TRUE(decoder.readSize(path, w, h)) << path;
+    EXPECT_EQ(w, image.width) << path;
+    EXPECT_EQ(h, image.height) << path;
+  }
+  LogCapture log;
+  int w = 0, h = 0;
+  EXPECT_FALSE(decoder.readSize(dir.file("text.png"), w, h));
+  EXPECT_FALSE(decoder.readSize(dir.file("missing.png"), w, h));
+  EXPECT_GE(log.count("text.png"), 1) << "a picture that is none is reported as when decoding";
+}
+
+// Pictures beyond the renderer's side or the byte bound are refused with a line, before decoding
+// when the header tells the size: a small forged file must not cost gigabytes.
+TEST(SdlImageDecoder, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  EXPECT_EQ(decoder.maxSide(), eng::sdl::SdlImageDecoder::kDefaultMaxSide);
+  ASSERT_TRUE(decoder.writePng(dir.file("wide.png"), solidImage(100, 10, {1, 2, 3, 255})));
+  const auto wide = readAll(dir.file("wide.png"));
+
+  // A PNG header announcing 16000x16000, and a JPEG whose first frame segment announces 16000x12000
+  // after an application segment.
+  std::vector<unsigned char> png = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,
+                                    0,    13,  'I',  'H',  'D',  'R',  0,    0,    0x3E, 0x80,
+                                    0,    0,   0x3E, 0x80, 8,    6,    0,    0,    0};
+  png.resize(4096, 0);
+  std::vector<unsigned char> jpg = {0xFF, 0xD8, 0xFF, 0xE0, 0,    6,    'J',  'F', 'I', 'F',  0xFF, 0xC0,
+                                    0,    11,   8,    0x2E, 0xE0, 0x3E, 0x80, 1,   1,   0x11, 0};
+  jpg.resize(4096, 0);
+
+  struct Case {
+    const char* name;
+    int side;
+    std::size_t bytes;
+    const void* data;
+    std::size_t size;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"forged png", 8192, 64u << 20, png.data(), png.size(),
+       "16000x16000 pixels, more than the 8192 a side"},
+      {"forged jpg", 8192, 64u << 20, jpg.data(), jpg.size(),
+       "16000x12000 pixels, more than the 8192 a side"},
+      {"wider than the renderer", 64, 64u << 20, wide.data(), wide.size(),
+       "100x10 pixels, more than the 64 a side"},
+      {"more bytes than the bound", 8192, 1000, wide.data(), wide.size(),
+       "need 4000 bytes, more than the 1000"},
+  };
+  for (const auto& c : cases) {
+    decoder.setLimits(c.side, c.bytes);
+    LogCapture log;
+    eng::ImageData out;
+    EXPECT_FALSE(decoder.decodeMemory(c.data, c.size, out)) << c.name;
+    EXPECT_TRUE(out.empty()) << c.name;
+    EXPECT_EQ(log.count(c.logged), 1) << c.name;
+  }
+  decoder.setLimits(64, 1000);
+  LogCapture log;
+  eng::ImageData out;
+  EXPECT_FALSE(decoder.decodeFile(dir.file("wide.png"), out));
+  EXPECT_EQ(log.count("wide.png: 100x10 pixels, more than the 64 a side the renderer takes; not drawn"), 1);
+  decoder.setLimits(100, 4000);
+  EXPECT_TRUE(decoder.decodeFile(dir.file("wide.png"), out)) << "a picture at the limits is drawn";
+  EXPECT_EQ(out.width, 100);
+}

@@ -257,3 +257,39 @@ TEST_F(SdlRenderDeviceTest, DestroyTextureFreesRenderTargets)
   device_->destroyTexture(current); // twice: nothing happens
   EXPECT_EQ(device_->textureCount(), before);
 }
+
+// An opaque picture drawn upright (a map background) is copied instead of blended; whatever else is drawn
+// the usual way. Either way the picture lands where its corners say, mirrored or not.
+TEST_F(SdlRenderDeviceTest, OpaqueUprightPicturesAreCopiedAndEverythingElseStillBlends)
+{
+  eng::ImageData image = solidImage(4, 2, {255, 0, 0, 255});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 2; x < 4; ++x)
+      setPixel(image, x, y, {0, 0, 255, 255});
+  const eng::TextureHandle opaque = device_->createTexture(image);
+  eng::ImageData half = solidImage(4, 2, {255, 255, 255, 128});
+  const eng::TextureHandle seeThrough = device_->createTexture(half);
+  ASSERT_NE(opaque, 0u);
+  ASSERT_NE(seeThrough, 0u);
+
+  device_->clear({0, 255, 0, 255});
+  rect(8, 8, 16, 8, {255, 255, 255, 255}, opaque); // scaled four times
+  // Mirrored: the same corners with the texel coordinates swapped left for right.
+  auto mirrored = rectVertices(8, 24, 16, 8, {255, 255, 255, 255});
+  for (auto& v : mirrored)
+    v.u = 1 - v.u;
+  device_->drawTriangles(opaque, eng::BlendFunc::alphaNonPremultiplied(), mirrored.data(), 4, kRectIndices, 6);
+  rect(40, 8, 16, 8, {255, 255, 255, 255}, seeThrough);
+  rect(40, 24, 16, 8, {255, 255, 255, 128}, opaque); // tinted see-through: blended
+
+  const eng::ImageData f = frame();
+  EXPECT_EQ(str(pixel(f, 9, 9)), str({255, 0, 0, 255}));
+  EXPECT_EQ(str(pixel(f, 22, 14)), str({0, 0, 255, 255}));
+  EXPECT_EQ(str(pixel(f, 7, 9)), str({0, 255, 0, 255})) << "nothing outside its rectangle";
+  EXPECT_TRUE(near(pixel(f, 9, 26), {0, 0, 255, 255}, 8)) << str(pixel(f, 9, 26));
+  EXPECT_TRUE(near(pixel(f, 22, 30), {255, 0, 0, 255}, 8)) << str(pixel(f, 22, 30));
+  EXPECT_TRUE(near(pixel(f, 48, 12), {128, 255, 128, 255}, 4)) << str(pixel(f, 48, 12));
+  EXPECT_TRUE(near(pixel(f, 42, 26), {128, 128, 0, 255}, 4)) << str(pixel(f, 42, 26));
+  EXPECT_EQ(device_->frameStats().drawCalls, 4);
+  EXPECT_EQ(device_->frameStats().quads, 4);
+}

@@ -251,3 +251,43 @@ TEST_F(SdlTextRasterizerTest, CachesFontsByPathSizeAndOutlineAndLogsAMissingFont
   EXPECT_EQ(text_.cachedFontCount(), 0u);
   EXPECT_FALSE(text_.render(style(), "x", out));
 }
+
+// Layout asks for the size far more often than drawing asks for the picture: both must agree exactly.
+TEST_F(SdlTextRasterizerTest, MeasuringGivesTheSizeOfTheRenderedPicture)
+{
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void(eng::TextStyle&)> set;
+  };
+  const Case cases[] = {
+      {"plain", "Gears 1250", [](eng::TextStyle&) {}},
+      {"outline and shadow", "Wave 3/20",
+       [](eng::TextStyle& s) {
+         s.outline = 3;
+         s.shadow = true;
+         s.shadowOffset = {4, -3};
+       }},
+      {"glow", "Victory!", [](eng::TextStyle& s) { s.glow = 5; }},
+      {"wrapped", "a long line of words that must wrap somewhere", [](eng::TextStyle& s) { s.wrapWidth = 150; }},
+      {"fixed box", "boxed", [](eng::TextStyle& s) { s.dimensions = {300, 90}; }},
+      {"two lines", "first\nsecond line", [](eng::TextStyle& s) { s.align = eng::TextAlign::Right; }},
+      {"empty", "", [](eng::TextStyle&) {}},
+      {"empty in a box", "", [](eng::TextStyle& s) { s.dimensions = {40, 20}; }},
+      {"oversized box", "x", [](eng::TextStyle& s) { s.dimensions = {9000, 30}; }},
+  };
+  for (const Case& c : cases) {
+    eng::TextStyle s = style(28);
+    c.set(s);
+    eng::ImageData picture;
+    ASSERT_TRUE(text_.render(s, c.text, picture)) << c.what;
+    eng::Size size{-1, -1};
+    ASSERT_TRUE(text_.measure(s, c.text, size)) << c.what;
+    EXPECT_EQ(size.width, static_cast<float>(picture.width)) << c.what;
+    EXPECT_EQ(size.height, static_cast<float>(picture.height)) << c.what;
+  }
+  eng::TextStyle missing = style();
+  missing.fontPath = "/no/such/font.ttf";
+  eng::Size size;
+  EXPECT_FALSE(text_.measure(missing, "x", size));
+}

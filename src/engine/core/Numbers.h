@@ -1,0 +1,47 @@
+// @file Numbers read from files and counters: the range every reader accepts, and sums and products
+// that stop at the ends of int instead of overflowing.
+#pragma once
+
+#include <climits>
+#include <cmath>
+
+namespace eng {
+
+/// No count, coordinate, time or rate the game reads comes near this; beyond it a number in a file
+/// is a mistake, and it would overflow the int and float conversions downstream.
+inline constexpr double kMaxReadNumber = 1e9;
+
+/// Finite and within ±kMaxReadNumber.
+inline bool isReadableNumber(double v)
+{
+  return std::isfinite(v) && std::fabs(v) <= kMaxReadNumber;
+}
+
+inline int clampToInt(long long v)
+{
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+/// The nearest int toward zero; nan gives 0, infinities and huge values the end of the range.
+inline int clampToInt(double v)
+{
+  if (std::isnan(v))
+    return 0;
+  if (v >= static_cast<double>(INT_MAX))
+    return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN))
+    return INT_MIN;
+  return static_cast<int>(v);
+}
+
+inline int saturatingAdd(int a, int b)
+{
+  return clampToInt(static_cast<long long>(a) + b);
+}
+
+inline int saturatingMul(int a, int b)
+{
+  return clampToInt(static_cast<long long>(a) * b);
+}
+
+} // namespace eng
