@@ -11,8 +11,8 @@ using namespace sdltest;
 
 namespace {
 
-constexpr int kW = 6, kH = 4;     // the source picture
-constexpr int kFrame = 40;        // the headless frame is kFrame x kFrame
+constexpr int kW = 6, kH = 4; // the source picture
+constexpr int kFrame = 40;    // the headless frame is kFrame x kFrame
 
 eng::Color4B source(int x, int y)
 {
