@@ -4,7 +4,7 @@ BUILD ?= build/release
 BG_WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test debug test-debug tsan bench fuzz assets format clean
+.PHONY: all deps build run test debug test-debug sanitize clang format-check tsan bench fuzz assets format clean
 
 all: build
 
@@ -29,6 +29,17 @@ debug: deps
 
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
+
+# The whole suite under ASan and UBSan, optimised so that it stays quick.
+sanitize: deps
+	cmake --preset sanitize && cmake --build --preset sanitize -j $(JOBS) && ctest --preset sanitize -j $(JOBS) --timeout 600
+
+# The game with clang, warnings as errors, and every header compiled on its own.
+clang: deps
+	cmake --preset clang && cmake --build --preset clang -j $(JOBS)
+
+format-check:
+	@scripts/check-format.sh
 
 tsan: deps
 	cmake --preset tsan && cmake --build --preset tsan -j $(JOBS) && ctest --preset tsan -j $(JOBS)

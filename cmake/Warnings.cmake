@@ -10,7 +10,10 @@ function(bg_set_warnings target)
                              -Wno-stringop-overread)
     endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      target_compile_options(${target} PRIVATE -Wno-shadow-field-in-constructor -Wno-gnu-zero-variadic-macro-arguments)
+      # The classes' init(directory, file) beside the engine's init() is the create pattern, not a mistake;
+      # g++'s -Wall does not ask for this either.
+      target_compile_options(${target} PRIVATE -Wno-shadow-field-in-constructor -Wno-gnu-zero-variadic-macro-arguments
+                             -Wno-overloaded-virtual)
     endif()
     if(BG_WERROR)
       target_compile_options(${target} PRIVATE -Werror)

@@ -9,11 +9,13 @@
 
 #include "app/Registration.h"
 #include "app/StartUp.h"
+#include "app/check/ScratchFolder.h"
 #include "battle/Airbomb.h"
 #include "battle/BattleView.h"
 #include "battle/Bullet.h"
 #include "battle/Decoration.h"
 #include "battle/GameBoard.h"
+#include "battle/GameData.h"
 #include "battle/Hero.h"
 #include "battle/SkillParams.h"
 #include "battle/TowerPlace.h"
@@ -35,6 +37,7 @@
 #include "foundation/Language.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Macros.h"
+#include "foundation/TemplateChain.h"
 #include "foundation/UserData.h"
 #include "framework/ActionTextReader.h"
 #include "framework/AudioEngine.h"
@@ -438,7 +441,8 @@ private:
   void runChecks()
   {
     checkXmlFiles();
-    setUp();
+    if (!setUp())
+      return;
     checkLanguages();
     checkConfiguration();
     checkSounds();
@@ -617,7 +621,7 @@ private:
 
   // ---- set-up ------------------------------------------------------------------------------------
 
-  void setUp()
+  bool setUp()
   {
     eng::sdl::BackendOptions options;
     options.kind = eng::sdl::BackendKind::Null;
@@ -629,25 +633,36 @@ private:
       add("-", "", "the null backend could not be made (" + error + "); picture sizes are unknown");
 
     auto& files = eng::FileUtils::getInstance();
-    // The player's own store must neither steer the check nor be written by it.
-    _scratch = (fs::temp_directory_path() / ("brassguard-check-" + std::to_string(::getpid()))).string();
-    std::error_code ec;
-    fs::create_directories(_scratch + "/store", ec);
+    // The player's own store must neither steer the check nor be written by it. The folder is new and
+    // private: a predictable name could be planted (as a link) by another user.
+    _scratch = &check::ScratchFolder::forProcess();
+    _scratch->empty();
+    if (!_scratch->ok() || !_scratch->makeFolder("store")) {
+      add("-", "", "a private scratch folder could not be made in the temporary folder; nothing is checked");
+      _scratch = nullptr;
+      return false;
+    }
     // A malformed property list (reported by the parse check) is replaced by an empty one for the loaders:
     // the property-list reader has hung on malformed tags.
     std::vector<std::string> overlays = _overlays;
-    const std::string standIns = _scratch + "/standins";
+    const std::string standIns = _scratch->path() + "/standins";
     for (const auto& file : _broken)
       if (endsWith(file, ".plist")) {
-        fs::create_directories(fs::path(standIns + "/" + file).parent_path(), ec);
-        files.writeStringToFile("<plist version=\"1.0\"><dict/></plist>\n", standIns + "/" + file);
-        if (overlays.empty() || overlays.front() != standIns)
+        if (!_scratch->writeNewFile("standins/" + file, "<plist version=\"1.0\"><dict/></plist>\n"))
+          add(file, "", "its empty stand-in could not be written; the loaders see the broken file");
+        else if (overlays.empty() || overlays.front() != standIns)
           overlays.insert(overlays.begin(), standIns);
       }
     files.setResourceRoot(_root);
     files.setOverlayFolders(overlays);
-    files.setWritablePath(_scratch + "/store");
+    files.setWritablePath(_scratch->path() + "/store");
     UserData::setDefaultFolder(files.getWritablePath());
+    // An earlier check in this process left its progress in the store: start from an empty one, in
+    // memory only (saving could reach a store the check does not own).
+    UserData::shared().document().reset();
+    // Whatever an earlier check or test left in the process must not colour this one. Only now: a first
+    // use of the counters opens the store, which must be the scratch one.
+    resetGameData();
     Language::setDeviceLanguage("en");
     Language::setLanguageOverride("en");
     AudioEngine::setSilent(true);
@@ -668,16 +683,20 @@ private:
       registerUnitClasses(Factory::shared());
       mlUnitInfo::shared().clear();
       mlTowersInfo::shared().load();
+      SkillParams::shared().load();
     });
     _gameSceneFolder = Config::shared().get("resourceGameSceneFolder", "images/gamescene/");
+    return true;
   }
 
   void tearDown()
   {
+    // Frames and textures of this resource set go while the backend that made them is still up.
+    resetGameData();
     if (_backend)
       _backend->shutdown();
-    std::error_code ec;
-    fs::remove_all(_scratch, ec);
+    if (_scratch)
+      _scratch->empty();
   }
 
   // ---- every XML file parses --------------------------------------------------------------------
@@ -1105,8 +1124,9 @@ private:
     captured("ini/levels.xml", "", [] { LevelParams::shared().load(); });
     captured("ini/herolevels.xml", "", [] { HeroExp::shared().load(); });
     captured("ini/fuel.xml", "", [] {
-      ScoreByTime::shared();
-      ScoreCounter::shared();
+      ScoreCounter::shared().load();
+      // Read explicitly: a clock made by an earlier check in this process read its own fuel file.
+      ScoreByTime::shared().init();
     });
   }
 
@@ -1164,25 +1184,25 @@ private:
   }
 
   /// The machine's transitions of the unit, its templates' first (the unit's own entries are read
-  /// after them, as the loader reads them).
+  /// after them, as the loader reads them), and the nearest mover section.
   void collectTransitions(const std::string& file,
                           std::map<std::string, std::map<std::string, std::string>>& states,
-                          pugi::xml_node& mover, pugi::xml_document& holder, int depth = 0)
+                          pugi::xml_node& mover, pugi::xml_document& holder)
   {
-    pugi::xml_document doc;
-    if (depth > 8 || !doc.load_string(eng::FileUtils::getInstance().getStringFromFile(file).c_str()))
-      return;
-    const pugi::xml_node root = doc.document_element();
-    const std::string templ = macros::parse(root.attribute("template").value());
-    if (!templ.empty() && templ != file)
-      collectTransitions(templ, states, mover, holder, depth + 1);
-    for (const pugi::xml_node state : root.child("machine_unit").child("transitions").children())
-      for (const pugi::xml_attribute event : state.attributes())
-        states[state.name()].emplace(event.name(), event.value()); // the first one recorded wins
-    if (root.child("mover")) {
-      holder.reset();
-      holder.append_copy(root.child("mover"));
-      mover = holder.first_child();
+    const std::vector<std::string> chain = templates::chainOf(file);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+      pugi::xml_document doc;
+      if (!this->doc(doc, *link))
+        continue;
+      const pugi::xml_node root = doc.document_element();
+      for (const pugi::xml_node state : root.child("machine_unit").child("transitions").children())
+        for (const pugi::xml_attribute event : state.attributes())
+          states[state.name()].emplace(event.name(), event.value()); // the first one recorded wins
+      if (root.child("mover")) {
+        holder.reset();
+        holder.append_copy(root.child("mover"));
+        mover = holder.first_child();
+      }
     }
   }
 
@@ -1215,17 +1235,10 @@ private:
 
   // ---- towers ------------------------------------------------------------------------------------
 
-  /// The attribute of the unit's root, else of its template's root.
-  std::string unitAttribute(const std::string& file, const char* attribute)
+  /// The attribute of the unit's root, else of the nearest template's root that has it.
+  static std::string unitAttribute(const std::string& file, const char* attribute)
   {
-    pugi::xml_document doc;
-    if (!doc.load_string(eng::FileUtils::getInstance().getStringFromFile(file).c_str()))
-      return {};
-    const pugi::xml_node root = doc.document_element();
-    if (root.attribute(attribute))
-      return macros::parse(root.attribute(attribute).value());
-    const std::string templ = macros::parse(root.attribute("template").value());
-    return templ.empty() || templ == file ? std::string() : unitAttribute(templ, attribute);
+    return templates::rootAttribute(file, attribute);
   }
 
   void checkTowers()
@@ -1419,7 +1432,11 @@ private:
       for (const pugi::xml_node item : bonus.document_element().first_child().children())
         if (item.type() == pugi::node_element && mlUnitInfo::shared().isUnitExist(item.name()))
           units.emplace_back(item.name(), true);
-    for (const auto& [name, isBonus] : units) {
+    for (const auto& unit : units) {
+      // Plain names: a lambda below captures them (structured bindings cannot be captured in C++20 by
+      // every compiler).
+      const std::string& name = unit.first;
+      const bool isBonus = unit.second;
       const std::string file = std::string(kUnitsFolder) + "/" + name + ".xml";
       const UnitLayer layer = mlUnitInfo::shared().info(name).layer;
       bool placed = false, roadFound = false;
@@ -1729,7 +1746,7 @@ private:
 
   std::string _root;
   std::vector<std::string> _overlays;
-  std::string _scratch;
+  check::ScratchFolder* _scratch = nullptr;
   std::string _gameSceneFolder;
   std::set<std::string> _files;
   std::vector<std::pair<std::string, std::string>> _copies; // relative name, full path of each copy

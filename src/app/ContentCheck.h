@@ -18,8 +18,10 @@ std::string formatContentProblem(const ContentProblem& problem);
 /// bonus item, loads every level in each of its modes and plays a short battle there, reads the language
 /// packs, and looks up every picture, atlas frame, font and sound the data and the code name. The
 /// loaders' own log lines count as problems. It sets up the process the way start-up does
-/// (search paths, configuration, macros, language, a null backend), so call it in a process that runs
-/// nothing else afterwards.
+/// (search paths, configuration, macros, language, a null backend) and resets the game data first, so
+/// that checks run one after the other in a process give the answers they give alone; the game itself
+/// should not run in that process afterwards. Scratch files go to a private folder made with mkdtemp,
+/// removed at exit or on SIGINT, SIGTERM and SIGHUP.
 std::vector<ContentProblem> checkContent(const std::string& resourceRoot,
                                          const std::vector<std::string>& overlays);
 

@@ -5,6 +5,9 @@
 #include "battle/BattleTypes.h"
 #include "battle/FinishLevelParams.h"
 #include "battle/TripleRoute.h"
+// Whole, not declared: the board keeps units by value-owning pointers, whose destructors every includer
+// instantiates.
+#include "battle/Unit.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "framework/EventBase.h"
@@ -19,7 +22,6 @@ namespace pugi {
 class xml_node;
 }
 class BattleView;
-class Unit;
 class TowerPlace;
 struct TowerPlaseDef;
 struct WaveInfo;

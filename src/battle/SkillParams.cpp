@@ -90,8 +90,10 @@ eng::IntrusivePtr<Unit> createActiveSkillUnit(GameBoard& board, const std::strin
     eng::Vec2 position = point;
     if (count >= 2) {
       // A uniform point of the disc of a quarter of the catalogue radius.
-      const float r = info.radius / 4 * std::sqrt(static_cast<float>(std::rand()) / (RAND_MAX + 1.f));
-      const float a = static_cast<float>(std::rand()) / (RAND_MAX + 1.f) * 2 * 3.14159265f;
+      const float r =
+          info.radius / 4 * std::sqrt(static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.f));
+      const float a =
+          static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.f) * 2 * 3.14159265f;
       position += eng::Vec2{std::cos(a) * r, std::sin(a) * r};
     }
     eng::IntrusivePtr<Unit> unit;

@@ -338,10 +338,10 @@ void Unit::applyTimedDamage(float dt)
   const bool wasAlive = _currentHealth > 0;
   setCurrentHealth(_currentHealth - damage);
   on_damage(damage);
-  // A burn that finishes a unit is credited to whoever set it, once.
-  if (wasAlive && _currentHealth <= 0 && _currentDamager)
+  // A burn that finishes a unit is credited to whoever set it (a bullet's shooter), once.
+  if (wasAlive && _currentHealth <= 0 && _currentKiller)
     if (GameBoard* b = board())
-      b->onKill(_currentDamager.get(), this);
+      b->onKill(_currentKiller.get(), this);
 }
 
 int Unit::computeZOrder() const
@@ -407,6 +407,10 @@ void Unit::applyDamage(Unit* attacker, float factor)
     return;
   UnitPtr keep(this);
   _currentDamager = attacker;
+  // A bullet forgets its shooter on impact: a burn it leaves behind is the shooter's to finish.
+  _currentKiller = attacker;
+  if (auto* bullet = dynamic_cast<Bullet*>(attacker); bullet && bullet->getShooter())
+    _currentKiller = bullet->getShooter();
   _effect.applyHitEffects(attacker->getEffect());
   const float damage = std::max(attacker->getEffect().damage - _effect.armor, 0.f) * factor * _shieldRate *
                        attacker->getRageRate();
@@ -422,12 +426,8 @@ void Unit::applyDamage(Unit* attacker, float factor)
   for (auto& s : skills)
     s->onDamage(damage);
   // Only the hit that takes the unit from alive to dead is a kill; a bullet's kill is its shooter's.
-  if (wasAlive && _currentHealth <= 0 && b) {
-    Unit* killer = attacker;
-    if (auto* bullet = dynamic_cast<Bullet*>(attacker); bullet && bullet->getShooter())
-      killer = bullet->getShooter();
-    b->onKill(killer, this);
-  }
+  if (wasAlive && _currentHealth <= 0 && b)
+    b->onKill(_currentKiller.get(), this);
 }
 
 void Unit::applyDamageToTarget(Unit* target)
@@ -504,6 +504,7 @@ void Unit::clear()
   _target = nullptr;
   _skills.clear();
   _currentDamager = nullptr;
+  _currentKiller = nullptr;
   if (_healthIndicator) {
     _healthIndicator->removeFromParent();
     _healthIndicator = nullptr;

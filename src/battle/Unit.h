@@ -208,6 +208,9 @@ protected:
   float _damageBySectorAngle = 0;
   std::vector<UnitPtr> _targets;
   UnitPtr _currentDamager;
+  /// Who a kill by the last hit, or by a timed effect it set, is credited to: the attacker or a
+  /// bullet's shooter.
+  UnitPtr _currentKiller;
   mlEffect _effect;
   Mover _mover;
   int _facingAngle = -1;

@@ -36,6 +36,12 @@ bool UnitDesant::checkTargetByRadius(const Unit* target) const
 void UnitDesant::capture_targets(const std::vector<UnitPtr>& offered)
 {
   UnitPtr keep(this);
+  // The board empties a falling unit's targets before it dies: that must let its creeps go, not drop them.
+  if (!(getCurrentHealth() > 0)) {
+    releaseHeld();
+    Unit::capture_targets({});
+    return;
+  }
   auto isOffered = [&](const Unit* u) {
     return std::any_of(offered.begin(), offered.end(), [u](const UnitPtr& o) { return o.get() == u; });
   };

@@ -5,6 +5,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/Language.h"
 #include "foundation/LogOnce.h"
+#include "foundation/TemplateChain.h"
 #include "foundation/UserData.h"
 #include "progress/XmlResource.h"
 
@@ -22,34 +23,6 @@ std::vector<int> intList(const std::string& text)
   return out;
 }
 
-// A unit file with its template chain applied the way the node loader applies it: root attributes and
-// child sections the file lacks come from the template. A chain that comes back to a file stops there.
-void resolveTemplates(pugi::xml_document& doc, const std::string& file)
-{
-  pugi::xml_node root = doc.first_child();
-  std::set<std::string> seen{file};
-  for (int depth = 0; depth < 16; ++depth) {
-    const std::string tpl = root.attribute("template").as_string();
-    if (tpl.empty())
-      return;
-    root.remove_attribute("template");
-    if (!seen.insert(tpl).second) {
-      log_once("%s: template: expected no cycle, \"%s\" repeats", file.c_str(), tpl.c_str());
-      return;
-    }
-    pugi::xml_document t;
-    if (!loadXmlResource(tpl, t))
-      return;
-    const pugi::xml_node troot = t.first_child();
-    for (const pugi::xml_attribute a : troot.attributes())
-      if (!root.attribute(a.name()))
-        root.append_attribute(a.name()) = a.value();
-    for (const pugi::xml_node c : troot.children())
-      if (!root.child(c.name()))
-        root.append_copy(c);
-  }
-}
-
 struct RawFigures {
   float dmg = 0, rng = 0, spd = 0;
   int maxLevel = 0;
@@ -60,9 +33,11 @@ RawFigures readLevelFile(const std::string& file)
 {
   RawFigures r;
   pugi::xml_document doc;
-  if (!loadXmlResource(file, doc))
+  if (!templates::loadResolved(file, doc)) {
+    // Read again only for the log line that names the file and the fault.
+    loadXmlResource(file, doc);
     return r;
-  resolveTemplates(doc, file);
+  }
   const pugi::xml_node root = doc.first_child();
   r.ok = true;
   r.maxLevel = root.attribute("maxlevel").as_int(0);

@@ -4,9 +4,9 @@
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Resources.h"
+#include "foundation/TemplateChain.h"
 
 #include <pugixml.hpp>
-#include <set>
 
 namespace {
 
@@ -15,44 +15,18 @@ std::string unitFile(const std::string& name)
   return "ini/units/" + name + ".xml";
 }
 
-bool parse(const std::string& path, pugi::xml_document& doc)
-{
-  const std::string full = resourceFullPath(path);
-  return !full.empty() && doc.load_file(full.c_str()) && doc.first_child();
-}
-
 } // namespace
 
 mlUnitInfo::Info mlUnitInfo::read(const std::string& path)
 {
   Info info;
   pugi::xml_document doc;
-  if (!parse(path, doc)) {
+  // The chain as the loader follows it: the unit's own attributes and sections, then its templates'.
+  if (!templates::loadResolved(path, doc)) {
     log_once("%s: unit description: expected a readable XML file", path.c_str());
     return info;
   }
-  pugi::xml_node root = doc.first_child();
-  // A template naming itself (or an earlier link of the chain) would loop for ever.
-  std::set<std::string> visited{path};
-  while (pugi::xml_attribute t = root.attribute("template")) {
-    const std::string templ = t.as_string();
-    root.remove_attribute(t);
-    if (templ.empty())
-      continue;
-    if (!visited.insert(templ).second) {
-      log_once("%s: template: '%s' repeats in the template chain; the chain stops here", path.c_str(),
-               templ.c_str());
-      break;
-    }
-    pugi::xml_document tdoc;
-    if (!parse(templ, tdoc)) {
-      log_once("%s: template: expected a readable XML file '%s'", path.c_str(), templ.c_str());
-      break;
-    }
-    for (pugi::xml_attribute a : tdoc.first_child().attributes())
-      if (!root.attribute(a.name()))
-        root.append_attribute(a.name()) = a.value();
-  }
+  const pugi::xml_node root = doc.document_element();
   info.layer = strToUnitLayer(root.attribute("unitlayer").as_string());
   info.type =
       root.attribute("unittype") ? strToUnitType(root.attribute("unittype").as_string()) : UnitType::other;

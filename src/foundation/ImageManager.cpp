@@ -51,6 +51,11 @@ bool ImageManager::load_plist(const std::string& plist, const std::string& textu
     frames_[f.name] = frame;
     frames_[plist + "::" + f.name] = frame;
     atlas.frames.emplace_back(f.name, frame);
+    for (const auto& alias : f.aliases) {
+      frames_[alias] = frame;
+      frames_[plist + "::" + alias] = frame;
+      atlas.frames.emplace_back(alias, frame);
+    }
   }
   atlases_[plist] = std::move(atlas);
   return true;
@@ -107,4 +112,11 @@ eng::IntrusivePtr<eng::Texture> ImageManager::textureForPLIST(const std::string&
 {
   const auto it = atlases_.find(plist);
   return it == atlases_.end() ? nullptr : it->second.texture;
+}
+
+void ImageManager::clear()
+{
+  frames_.clear();
+  atlases_.clear();
+  reserved_.clear();
 }

@@ -24,6 +24,8 @@ public:
   void addUnloadPlist(const std::string& plist) { reserved_.insert(plist); }
   /// Unloads every reserved atlas, then lets the engine drop textures nobody uses any more.
   void unloadReservedPlists();
+  /// Forgets every atlas and frame (a new resource set, a test).
+  void clear();
 
   bool isPlistLoaded(const std::string& plist) const { return atlases_.count(plist) != 0; }
   eng::SpriteFrame* spriteFrame(const std::string& name) const;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <pugixml.hpp>
+
 namespace {
 constexpr char kCommaInValue = '\x01';
 }
@@ -63,4 +65,20 @@ std::string ParamCollection::string() const
     }
   }
   return out;
+}
+
+void forEachParamElement(const pugi::xml_node& element,
+                         const std::function<void(const std::string& key, const std::string& value)>& visit)
+{
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    std::string key = child.attribute("name").as_string();
+    if (key.empty())
+      key = child.name();
+    std::string value = child.attribute("value").as_string();
+    if (value.empty())
+      value = child.text().as_string();
+    visit(key, value);
+  }
 }

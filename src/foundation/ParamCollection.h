@@ -3,9 +3,14 @@
 
 #include "foundation/Convert.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
+
+namespace pugi {
+class xml_node;
+}
 
 /// Text form: items joined by ","; an item is "key:value" or a bare key (empty value). Only the
 /// first ":" separates, and a "," inside a value is written as the byte 0x01.
@@ -53,3 +58,10 @@ public:
 private:
   Map values_;
 };
+
+/// The one reading of a parameter list in XML: each element child of `element` is a parameter whose key
+/// is its "name" attribute or, when that is absent or empty, the element name, and whose value is its
+/// "value" attribute or, when that is absent or empty, the element text. Values are handed over raw, in
+/// document order.
+void forEachParamElement(const pugi::xml_node& element,
+                         const std::function<void(const std::string& key, const std::string& value)>& visit);

@@ -7,6 +7,7 @@
 #include "foundation/Language.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Macros.h"
+#include "foundation/ParamCollection.h"
 
 #include <pugixml.hpp>
 
@@ -113,13 +114,10 @@ void loadSoundMacros(const Config& config)
     if (!result || !doc.document_element()) {
       log_once("%s: /: expected an XML document (%s); no sound aliases", kSoundsFile, result.description());
     } else {
-      for (auto e = doc.document_element().first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-          continue;
-        const auto name = e.attribute("name");
-        const auto value = e.attribute("value");
-        macros::set(name ? name.value() : e.name(), macros::parse(value ? value.value() : e.text().get()));
-      }
+      // Read as every other parameter list; each alias may use the ones before it.
+      forEachParamElement(doc.document_element(), [](const std::string& key, const std::string& value) {
+        macros::set(key, macros::parse(value));
+      });
     }
   }
 

@@ -19,7 +19,7 @@ namespace {
 std::vector<eng::Node*> drawnChildren(const eng::Node* node)
 {
   std::vector<eng::Node*> children;
-  for (const auto& child : node->getChildren())
+  for (const auto& child : node->getOwnChildren())
     children.push_back(child.get());
   if (const auto* clipped = dynamic_cast<const Scissor<eng::Layer>*>(node))
     children.push_back(clipped->getContainer());
@@ -29,7 +29,7 @@ std::vector<eng::Node*> drawnChildren(const eng::Node* node)
 /// A child by name; a clipping layer's clipped children count as its own, as its class presents them.
 eng::Node* namedChild(const eng::Node* node, const std::string& name)
 {
-  for (const auto& child : node->getChildren())
+  for (const auto& child : node->getOwnChildren())
     if (child->getName() == name)
       return child.get();
   if (const auto* clipped = dynamic_cast<const Scissor<eng::Layer>*>(node))

@@ -53,10 +53,23 @@ public:
   }
 
   /// The clipped children.
-  const std::vector<NodePtr>& getChildren() const { return _container->getChildren(); }
-  std::size_t getChildrenCount() const { return _container->getChildrenCount(); }
+  const std::vector<NodePtr>& getChildren() const override { return _container->getChildren(); }
+  std::size_t getChildrenCount() const override { return _container->getChildrenCount(); }
+  /// Among the clipped children, then the layer's own children.
+  eng::Node* getChildByName(const std::string& name) const override
+  {
+    if (eng::Node* clipped = _container->getChildByName(name))
+      return clipped;
+    return LayerT::getChildByName(name);
+  }
+  eng::Node* getChildByTag(int tag) const override
+  {
+    if (eng::Node* clipped = _container->getChildByTag(tag))
+      return clipped;
+    return LayerT::getChildByTag(tag);
+  }
   /// The layer's own (unclipped) children.
-  const std::vector<NodePtr>& getChildrenNotScissor() const { return LayerT::getChildren(); }
+  const std::vector<NodePtr>& getChildrenNotScissor() const { return this->getOwnChildren(); }
 
   /// Adds a node to the layer itself: drawn without clipping.
   void addChildNotScissor(const NodePtr& child)

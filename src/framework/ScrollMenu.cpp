@@ -120,13 +120,6 @@ void ScrollMenu::removeAllItems()
     item->removeFromParent();
 }
 
-eng::Node* ScrollMenu::getChildByName(const std::string& name) const
-{
-  if (eng::Node* clipped = _container->getChildByName(name))
-    return clipped;
-  return eng::Layer::getChildByName(name);
-}
-
 bool ScrollMenu::insideScissor(const eng::Vec2& p) const
 {
   const eng::Rect& r = _scissorRect;
@@ -228,6 +221,11 @@ eng::Vec2 ScrollMenu::fitPositionByGrid(const eng::Vec2& offset) const
 void ScrollMenu::moveClippedChildren(const eng::Vec2& step, bool animated)
 {
   const auto children = _container->getChildren();
+  if (animated && !children.empty()) {
+    // Every child makes the same move, so one of them tells how far a stopped snap got.
+    _snapProbe = children.front();
+    _snapProbeEnd = _snapProbe->getPosition() + step;
+  }
   for (const auto& child : children) {
     if (animated) {
       auto move = eng::EaseBackOut::create(eng::MoveBy::create(0.2f, step));
@@ -237,6 +235,21 @@ void ScrollMenu::moveClippedChildren(const eng::Vec2& step, bool animated)
       child->setPosition(child->getPosition() + step);
     }
   }
+}
+
+void ScrollMenu::stopSnap()
+{
+  if (!_snapProbe)
+    return;
+  const bool running =
+      _snapProbe->getActionByTag(kSnapActionTag) != nullptr && _snapProbe->getParent() == _container.get();
+  if (running) {
+    // The offset already holds the snap's end: take back the part of the move not yet made.
+    _scrollOffset += _snapProbe->getPosition() - _snapProbeEnd;
+    for (const auto& child : _container->getChildren())
+      child->stopAllActionsByTag(kSnapActionTag);
+  }
+  _snapProbe.reset();
 }
 
 void ScrollMenu::scrollMoved(const eng::Vec2& delta)
@@ -304,6 +317,8 @@ bool ScrollMenu::onTouchBegan(eng::Touch* touch, eng::Event*)
 {
   if (!_touchEnabled || !visibleInTree())
     return false;
+  // A drag from under a running snap would be overwritten by the snap's remaining steps.
+  stopSnap();
   _scrolling = false;
   _selectedItem.reset();
   _touchedItem = getItemForTouch(touch);

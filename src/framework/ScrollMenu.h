@@ -56,8 +56,6 @@ public:
   /// The first item of that node name; none otherwise.
   eng::MenuItem* getItemByName(const std::string& name) const;
   void removeAllItems();
-  /// Among the clipped children, then the layer's own children.
-  eng::Node* getChildByName(const std::string& name) const;
   /// The front-most item under the touch, enabled or not; none outside the scissor rectangle while
   /// scrolling or clipping is on.
   eng::MenuItem* getItemForTouch(eng::Touch* touch) const;
@@ -96,6 +94,8 @@ private:
   void scrollMoved(const eng::Vec2& delta);
   void scrollEnded();
   void moveClippedChildren(const eng::Vec2& step, bool animated);
+  /// Stops a running snap where it is and takes the offset the items actually show.
+  void stopSnap();
   void pressItem(const ItemPtr& item);
   void releaseItem(ItemPtr& item);
   /// S - C per axis, computed in one place so that the exact far-end test matches fitPosition.
@@ -115,6 +115,8 @@ private:
   bool _allowScrollY = true;
   eng::Size _gridSize;
   eng::Vec2 _alignedStartPosition;
+  eng::IntrusivePtr<eng::Node> _snapProbe;
+  eng::Vec2 _snapProbeEnd;
   eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _listener;
   eng::IntrusivePtr<eng::EventListenerMouse> _wheelListener;
 };

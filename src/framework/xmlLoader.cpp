@@ -723,17 +723,9 @@ void load_nonscissor_children(eng::Node* node, const pugi::xml_node& element)
 
 void load_paramcollection(ParamCollection& collection, const pugi::xml_node& element)
 {
-  for (pugi::xml_node child : element.children()) {
-    if (child.type() != pugi::node_element)
-      continue;
-    std::string key = child.attribute("name").as_string();
-    if (key.empty())
-      key = child.name();
-    std::string value = child.attribute("value").as_string();
-    if (value.empty())
-      value = child.text().as_string();
+  forEachParamElement(element, [&collection](const std::string& key, const std::string& value) {
     collection.set(key, macros::parse(value), true);
-  }
+  });
 }
 
 void load_paramcollection(ParamCollection& collection, const std::string& path)

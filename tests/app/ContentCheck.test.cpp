@@ -1,11 +1,13 @@
 // @file The content checker on the shipped resources (must be clean) and on a broken fixture.
 #include "app/ContentCheck.h"
+#include "app/check/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -58,31 +60,58 @@ CheckRun runBinary(const std::string& root, const std::vector<std::string>& over
   return run;
 }
 
-/// The same check in this process's child, through the function the binary calls.
-CheckRun runInChild(const std::string& root)
+/// The same checks one after the other in one child of this process, through the function the binary
+/// calls; one result per root.
+std::vector<CheckRun> runInChild(const std::vector<std::string>& roots)
 {
-  CheckRun run;
-  const fs::path out =
-      fs::temp_directory_path() / ("brassguard-check-test-" + std::to_string(::getpid()) + ".txt");
+  std::vector<CheckRun> runs(roots.size());
+  char folder[] = "/tmp/brassguard-check-test-XXXXXX";
+  if (!::mkdtemp(folder))
+    return runs;
+  const auto outFile = [&](std::size_t i) { return fs::path(folder) / (std::to_string(i) + ".txt"); };
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    std::FILE* f = std::fopen(out.c_str(), "w");
-    const int status = f ? runContentCheck(root, {}, f) : 3;
-    if (f)
-      std::fclose(f);
-    ::_exit(status);
+    int statuses = 0;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      std::FILE* f = std::fopen(outFile(i).c_str(), "w");
+      const int status = f ? runContentCheck(roots[i], {}, f) : 3;
+      if (f)
+        std::fclose(f);
+      statuses = statuses * 4 + status;
+    }
+    // _exit runs no exit hooks: the check's scratch folder goes here.
+    check::ScratchFolder::forProcess().remove();
+    ::_exit(statuses);
   }
   if (child < 0)
-    return run;
+    return runs;
   int status = 0;
   ::waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(out);
-  for (std::string line; std::getline(in, line);)
-    run.lines.push_back(line);
-  fs::remove(out);
-  return run;
+  int statuses = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (std::size_t i = roots.size(); i-- > 0;) {
+    runs[i].status = statuses < 0 ? -1 : statuses % 4;
+    statuses = statuses < 0 ? -1 : statuses / 4;
+    std::ifstream in(outFile(i));
+    for (std::string line; std::getline(in, line);)
+      runs[i].lines.push_back(line);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return runs;
+}
+
+/// The lines only one of the two runs printed, each marked with the run that has it.
+std::string difference(const CheckRun& a, const CheckRun& b)
+{
+  std::string out;
+  for (const auto& l : a.lines)
+    if (std::find(b.lines.begin(), b.lines.end(), l) == b.lines.end())
+      out += "< " + l + "\n";
+  for (const auto& l : b.lines)
+    if (std::find(a.lines.begin(), a.lines.end(), l) == a.lines.end())
+      out += "> " + l + "\n";
+  return out.empty() ? "(same lines, other order)\n" : out;
 }
 
 bool anyLine(const CheckRun& run, const std::string& file, const std::string& fragment)
@@ -140,6 +169,7 @@ TEST(ContentCheck, BrokenFixtureNamesEachProblem)
       {"ini/units/badstate.xml", "transitions/death: expected no notarget transition"},
       {"ini/units/badstate.xml", "mover/params/thresold: expected a value of at least 1"},
       {"ini/units/badstate.xml", "\"##sound_nosuchalias##\": expected an alias of ini/sounds.xml"},
+      {"ini/units/cycle_a.xml", "template: expected no cycle"},
   };
   for (const auto& e : expected)
     EXPECT_TRUE(anyLine(run, e.file, e.fragment)) << e.file << ": " << e.fragment << "\nin:\n" << run.text();
@@ -175,10 +205,26 @@ TEST(ContentCheck, InProcessCallGivesTheBinarysResult)
 {
   // The function keeps its answer when the process has run other things first (here: this test binary).
   const std::string broken = std::string(BG_FIXTURES_DIR) + "/content/broken";
-  const CheckRun child = runInChild(broken);
+  const std::vector<CheckRun> child = runInChild({broken});
   const CheckRun binary = runBinary(broken);
-  EXPECT_EQ(child.status, binary.status);
-  EXPECT_EQ(child.lines, binary.lines);
+  ASSERT_EQ(child.size(), 1u);
+  EXPECT_EQ(child[0].status, binary.status);
+  EXPECT_EQ(child[0].lines, binary.lines) << difference(child[0], binary);
+}
+
+TEST(ContentCheck, RunsAfterEachOtherInOneProcessGiveTheAnswersOfRunsAlone)
+{
+  const std::string broken = std::string(BG_FIXTURES_DIR) + "/content/broken";
+  const CheckRun brokenAlone = runBinary(broken);
+  // The shipped tree alone is clean (its own test): nothing the broken run left may show in it.
+  const CheckRun shippedAlone{0, {}};
+  const std::vector<CheckRun> runs = runInChild({broken, BG_RESOURCES_DIR, broken});
+  ASSERT_EQ(runs.size(), 3u);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CheckRun& alone = i % 2 == 0 ? brokenAlone : shippedAlone;
+    EXPECT_EQ(runs[i].status, alone.status) << "run " << i;
+    EXPECT_EQ(runs[i].lines, alone.lines) << "run " << i << ":\n" << difference(runs[i], alone);
+  }
 }
 
 TEST(ContentCheck, ATextThatCannotFitItsFrameInSomeLanguageIsReported)

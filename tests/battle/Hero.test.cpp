@@ -188,6 +188,28 @@ TEST_F(UnitsBoard, SoldierGuardsItsPointWalksUpAndBack)
   EXPECT_LT(soldier->getPosition().distance({500, 420}), 11) << "back at its base";
 }
 
+TEST_F(UnitsBoard, SoldierThatDiesLetsTheCreepsItHeldWalkOn)
+{
+  auto soldier = UnitDesant::create("ini/units", "desant.xml");
+  ASSERT_TRUE(soldier);
+  soldier->placeAt({500, 410});
+  soldier->setBasePosition({500, 410});
+  board.addUnit(soldier);
+  UnitPtr creep = add("creep.xml", {510, 400});
+  creep->setHealth(1000);
+  creep->moveByRoute({{510, 400}, {900, 400}});
+  creep->move();
+  board.update(1.f / 60);
+  ASSERT_EQ(soldier->getHeld().size(), 1u);
+  ASSERT_TRUE(creep->isState(MachineUnit::state_stop)) << "a creep within reach stands and fights";
+  soldier->setHealth(0);
+  board.update(1.f / 60);
+  EXPECT_FALSE(board.hasUnit(soldier.get()));
+  EXPECT_TRUE(soldier->getHeld().empty());
+  EXPECT_TRUE(creep->isState(MachineUnit::state_move)) << "the fallen soldier's creep walks on";
+  EXPECT_TRUE(creep->getTargets().empty());
+}
+
 TEST_F(UnitsBoard, SummonedSoldiersExpireWithoutCostingLives)
 {
   SkillParams::shared().load();

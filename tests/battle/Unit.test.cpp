@@ -122,6 +122,30 @@ TEST_F(UnitBoard, LineBulletFliesToWhereTheTargetWasAndHits)
   EXPECT_EQ(board.getFinishParams().score, 0);
 }
 
+TEST_F(UnitBoard, BurnSetByABulletIsTheShootersKill)
+{
+  // The burner stays off the board: only its one bullet hits.
+  UnitPtr burner = Unit::create("ini/units", "burner1.xml");
+  ASSERT_TRUE(burner);
+  burner->placeAt({300, 400});
+  UnitPtr creep = add("creep.xml", {400, 400});
+  creep->setHealth(5);
+  auto bullet = Bullet::create("ini/units/bullet_line.xml", burner.get(), creep.get(), 0, {390, 400},
+                               burner->getEffect());
+  ASSERT_TRUE(bullet);
+  board.addUnit(bullet);
+  for (int i = 0; i < 30 && !bullet->hasHit(); ++i)
+    board.update(1.f / 60);
+  ASSERT_TRUE(bullet->hasHit());
+  ASSERT_GT(creep->getCurrentHealth(), 0) << "the bullet itself deals no damage";
+  run(1);
+  ASSERT_LE(creep->getCurrentHealth(), 0) << "the burn finished it";
+  const auto& killers = board.getKillers();
+  ASSERT_EQ(killers.size(), 1u);
+  EXPECT_EQ(killers.begin()->first, burner.get()) << "credited to the shooter, not the bullet";
+  EXPECT_EQ(killers.begin()->second.victims.size(), 1u);
+}
+
 TEST_F(UnitBoard, BulletMissesATargetThatMovedAway)
 {
   UnitPtr gun = add("gun1.xml", {300, 450});

@@ -86,6 +86,8 @@ TEST_F(StartUpFiles, FileValuesWinAndMarketDecidesHideMoreButton)
       <music_map value="##music_dir##map##music_ext##"/>
       <alias name="sound_named">##sound_dir##click##sound_ext##</alias>
       <sound_text>plain.mp3</sound_text>
+      <sound_emptyname name="" value="named_by_element.mp3"/>
+      <sound_emptyvalue value="">from_text.mp3</sound_emptyvalue>
     </sounds>)");
   Config config;
   ASSERT_TRUE(config.load());
@@ -99,6 +101,8 @@ TEST_F(StartUpFiles, FileValuesWinAndMarketDecidesHideMoreButton)
   EXPECT_EQ(macros::get("music_map"), "audio/music/map.mp3");
   EXPECT_EQ(macros::get("sound_named"), "audio/sound/click.mp3");
   EXPECT_EQ(macros::get("sound_text"), "plain.mp3");
+  EXPECT_EQ(macros::get("sound_emptyname"), "named_by_element.mp3") << "an empty name gives the element name";
+  EXPECT_EQ(macros::get("sound_emptyvalue"), "from_text.mp3") << "an empty value gives the text";
   EXPECT_EQ(macros::get("PLATFORM_MOBILE"), "yes");
   EXPECT_EQ(macros::get("USE_HEROROOM"), "no");
   EXPECT_EQ(macros::get("NOUSE_HEROROOM"), "yes");

@@ -2,9 +2,12 @@
 #include "framework/ScrollMenu.h"
 
 #include "WidgetsTestSupport.h"
+#include "foundation/NodeHelpers.h"
+#include "framework/NodeLookup.h"
 #include "framework/ScrollTouchInfo.h"
 #include "framework/xmlLoader.h"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -191,6 +194,53 @@ TEST_F(ScrollMenuTest, DragScrollsThenSnaps)
   EXPECT_FLOAT_EQ(menu->getScrollOffset().x, -250.0f);
   up();
   EXPECT_FLOAT_EQ(menu->getScrollOffset().x, -250.0f);
+}
+
+TEST_F(ScrollMenuTest, ATouchDuringTheSnapStopsItAndTheNextDragEndsOnTheGrid)
+{
+  strip(5);
+  ASSERT_TRUE(down({200, 30}));
+  move({190, 30});
+  move({130, 30}); // -70: the snap runs to -100
+  up();
+  advance(0.05f);
+  ASSERT_TRUE(down({150, 30}));
+  const float caught = menu->getItem(0)->getPositionX() - 50.0f;
+  EXPECT_GT(caught, -100.0f) << "the snap was still under way";
+  EXPECT_NEAR(menu->getScrollOffset().x, caught, 1e-3) << "the offset is where the items are";
+  advance(0.3f);
+  EXPECT_NEAR(menu->getItem(0)->getPositionX() - 50.0f, caught, 1e-3) << "the snap stopped";
+  move({140, 30});
+  move({100, 30});
+  up();
+  advance(0.3f);
+  const float offset = menu->getScrollOffset().x;
+  EXPECT_FLOAT_EQ(offset, std::round(offset / 100) * 100) << "back on the grid";
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(menu->getItem(i)->getPositionX(), 50.0f + 100.0f * static_cast<float>(i) + offset, 1e-3)
+        << "item " << i;
+}
+
+TEST_F(ScrollMenuTest, LookupsThroughAPlainNodeReachTheClippedItems)
+{
+  strip(3);
+  menu->setName("menu");
+  menu->getItem(2)->setTag(42);
+  auto free = eng::Node::create();
+  free->setName("free");
+  menu->addChildNotScissor(free);
+  const eng::Node* plain = menu.get();
+  EXPECT_EQ(plain->getChildByName("item1"), menu->getItem(1));
+  EXPECT_EQ(plain->getChildByName("free"), free.get());
+  EXPECT_EQ(plain->getChildByTag(42), menu->getItem(2));
+  EXPECT_EQ(plain->getChildrenCount(), 3u);
+  ASSERT_EQ(plain->getChildren().size(), 3u);
+  EXPECT_EQ(plain->getChildren().front().get(), menu->getItem(0));
+  EXPECT_EQ(getNodeByPath(root.get(), "menu/item2"), menu->getItem(2));
+  // A walk of what is drawn sees each clipped item once, under the container, and the unclipped child.
+  const std::vector<eng::Node*> drawn = lookup::children(menu.get());
+  EXPECT_EQ(drawn, (std::vector<eng::Node*>{free.get(), menu->getContainer()}));
+  EXPECT_EQ(lookup::nodeByPath(root.get(), "menu/item1"), menu->getItem(1));
 }
 
 TEST_F(ScrollMenuTest, CancelledTouchReleasesWithoutSnapping)

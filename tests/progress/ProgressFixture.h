@@ -28,6 +28,12 @@ protected:
       const auto dir = std::filesystem::temp_directory_path() / ("bg_progress_" + std::to_string(getpid()));
       std::filesystem::create_directories(dir);
       UserData::setDefaultFolder(dir.string());
+      // The store folder lives as long as the test process, and goes with it.
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(
+            std::filesystem::temp_directory_path() / ("bg_progress_" + std::to_string(getpid())), ec);
+      });
       return dir.string();
     }();
     auto& files = eng::FileUtils::getInstance();

@@ -99,6 +99,22 @@ TEST_F(ScoreByTimeTest, TicksCountDownPayAtZeroAndKeepTheStampWithTheCountdown)
   EXPECT_EQ(2, clock.getTotalGameTime());
 }
 
+TEST_F(ScoreByTimeTest, PlayTimeFollowsRealTimeAtEverySpeed)
+{
+  // At 2x and 4x speed the clock ticks every half and quarter real second.
+  for (const float tick : {1.0f, 0.5f, 0.25f}) {
+    UserData::shared().clear();
+    ScoreCounter::shared().reset();
+    ScoreByTime clock;
+    clock.init();
+    for (int i = 0; i < static_cast<int>(60 / tick); ++i)
+      clock.update(tick);
+    EXPECT_EQ(60, clock.getTotalGameTime()) << "ticks of " << tick << " s";
+    clock.savetime();
+    EXPECT_EQ("60", stored("gametime")) << "ticks of " << tick << " s";
+  }
+}
+
 TEST_F(ScoreByTimeTest, TimeAwayAcrossNewYearCounts)
 {
   // 2026-12-31 23:50 to 2027-01-01 00:10: twenty minutes away.

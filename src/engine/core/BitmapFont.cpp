@@ -145,13 +145,11 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
 
 namespace {
 
-using FontCache = std::map<std::string, std::shared_ptr<const BitmapFontConfig>>;
-
-std::mutex& fontCacheMutex()
-{
-  static auto* mutex = new std::mutex();
-  return *mutex;
-}
+struct FontCache {
+  std::mutex mutex;
+  // A font that failed is kept as null: it is read, and its fault logged, once.
+  std::map<std::string, std::shared_ptr<const BitmapFontConfig>> fonts;
+};
 
 FontCache& fontCache()
 {
@@ -159,42 +157,66 @@ FontCache& fontCache()
   return *cache;
 }
 
-} // namespace
-
-void BitmapFontConfig::purgeCache()
+/// The name of a .fnt layout other than the text one, or null for text.
+const char* otherFontFormat(const std::string& text)
 {
-  std::lock_guard lock(fontCacheMutex());
-  fontCache().clear();
+  if (text.rfind("BMF", 0) == 0)
+    return "binary";
+  std::size_t i = 0;
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    i = 3;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    ++i;
+  if (i < text.size() && text[i] == '<')
+    return "XML";
+  return nullptr;
 }
+
+} // namespace
 
 std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string& fntFile)
 {
-  auto* mutex = &fontCacheMutex();
-  auto* cache = &fontCache();
   auto& fu = FileUtils::getInstance();
   const std::string full = fu.fullPathForFilename(fntFile);
+  FontCache& cache = fontCache();
+  std::lock_guard lock(cache.mutex);
   if (full.empty()) {
-    log("%s: bitmap font: file not found", fntFile.c_str());
+    // Keyed by the name asked for: no full path can clash with it (full paths are absolute or rooted).
+    if (cache.fonts.emplace("?" + fntFile, nullptr).second)
+      log("%s: bitmap font: file not found", fntFile.c_str());
     return nullptr;
   }
-  std::lock_guard lock(*mutex);
-  auto it = cache->find(full);
-  if (it != cache->end())
+  auto it = cache.fonts.find(full);
+  if (it != cache.fonts.end())
     return it->second;
   const auto slash = full.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-  auto config = std::make_shared<BitmapFontConfig>();
-  if (!parse(fu.getStringFromFile(full), dir, full, *config))
-    return nullptr;
+  const std::string text = fu.getStringFromFile(full);
+  std::shared_ptr<BitmapFontConfig> config;
+  if (const char* other = otherFontFormat(text)) {
+    log("%s: bitmap font: unsupported format (%s); expected the text format of .fnt", fntFile.c_str(), other);
+  } else {
+    config = std::make_shared<BitmapFontConfig>();
+    if (!parse(text, dir, full, *config))
+      config.reset();
+  }
   // Pages are searched like the font itself, overlays first.
-  for (auto& page : config->pages)
-    if (!page.empty() && page.compare(0, dir.size(), dir) == 0) {
-      const std::string found = fu.fullPathBeside(page.substr(dir.size()), fntFile, full);
-      if (!found.empty())
-        page = found;
-    }
-  (*cache)[full] = config;
+  if (config)
+    for (auto& page : config->pages)
+      if (!page.empty() && page.compare(0, dir.size(), dir) == 0) {
+        const std::string found = fu.fullPathBeside(page.substr(dir.size()), fntFile, full);
+        if (!found.empty())
+          page = found;
+      }
+  cache.fonts[full] = config;
   return config;
+}
+
+void BitmapFontConfig::purgeCache()
+{
+  FontCache& cache = fontCache();
+  std::lock_guard lock(cache.mutex);
+  cache.fonts.clear();
 }
 
 std::vector<std::uint32_t> utf8ToCodePoints(const std::string& text)

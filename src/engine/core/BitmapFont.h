@@ -46,6 +46,8 @@ struct BitmapFontConfig {
   static bool parse(const std::string& text, const std::string& directory, const std::string& source,
                     BitmapFontConfig& out);
   /// Loads through FileUtils with a process-wide cache; null (logged) when missing or unreadable.
+  /// Only the text layout is read: a binary or XML .fnt is refused as an unsupported format. A font
+  /// that fails is remembered, so that its fault is logged once.
   static std::shared_ptr<const BitmapFontConfig> load(const std::string& fntFile);
   /// Forgets every loaded font, so that the next load reads the file again (fonts in use stay alive).
   static void purgeCache();

@@ -102,7 +102,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive)
     }
   }
   if (recursive)
-    for (const auto& child : node->getChildren())
+    for (const auto& child : node->getOwnChildren())
       removeEventListenersForTarget(child.get(), true);
 }
 
@@ -128,7 +128,7 @@ void collectOrder(Node* node, std::vector<Node*>& out)
   if (!node->isVisible())
     return; // invisible subtrees are not drawn; their listeners still rank behind everything drawn
   node->sortAllChildren();
-  const auto& children = node->getChildren();
+  const auto& children = node->getOwnChildren();
   std::size_t i = 0;
   for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
     collectOrder(children[i].get(), out);
@@ -142,7 +142,7 @@ void collectHidden(Node* node, std::vector<Node*>& out, bool hidden)
   hidden = hidden || !node->isVisible();
   if (hidden)
     out.push_back(node);
-  for (const auto& child : node->getChildren())
+  for (const auto& child : node->getOwnChildren())
     collectHidden(child.get(), out, hidden);
 }
 

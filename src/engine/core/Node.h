@@ -121,10 +121,14 @@ public:
 
   // --- tree ---------------------------------------------------------------------------------------
   Node* getParent() const { return parent_; }
-  const std::vector<IntrusivePtr<Node>>& getChildren() const { return children_; }
-  std::size_t getChildrenCount() const { return children_.size(); }
-  Node* getChildByTag(int tag) const;
-  Node* getChildByName(const std::string& name) const;
+  // Virtual so that a node which keeps its children in an inner node (a clipping layer) shows those to
+  // lookups by name, tag and path made through a plain node pointer.
+  virtual const std::vector<IntrusivePtr<Node>>& getChildren() const { return children_; }
+  virtual std::size_t getChildrenCount() const { return children_.size(); }
+  virtual Node* getChildByTag(int tag) const;
+  virtual Node* getChildByName(const std::string& name) const;
+  /// The children this node itself holds and draws, whatever a subclass shows to lookups.
+  const std::vector<IntrusivePtr<Node>>& getOwnChildren() const { return children_; }
   /// The scene this node is in (itself when it is one), or null.
   Scene* getScene() const;
 

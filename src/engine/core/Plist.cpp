@@ -528,9 +528,33 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
 
 } // namespace
 
+namespace {
+
+/// The name of a property-list layout other than XML, or null when the text may be XML.
+const char* otherPlistFormat(const std::string& text)
+{
+  if (text.rfind("bplist", 0) == 0)
+    return "binary";
+  std::size_t i = 0;
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    i = 3;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    ++i;
+  if (i < text.size() && (text[i] == '{' || text[i] == '['))
+    return "JSON";
+  return nullptr;
+}
+
+} // namespace
+
 bool parsePlist(const std::string& xml, PlistValue& out, std::string* error)
 {
   out = PlistValue();
+  if (const char* other = otherPlistFormat(xml)) {
+    if (error)
+      *error = std::string("plist: unsupported format (") + other + "); expected an XML property list";
+    return false;
+  }
   XmlElement root;
   std::string err;
   XmlReader reader(xml);

@@ -100,8 +100,33 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
     log("%s: plist/frames: expected a dict of frames", source.c_str());
     return false;
   }
-  if (const PlistValue* meta = root.find("metadata")) {
+  const PlistValue* meta = root.find("metadata");
+  if (meta && meta->isDict() && meta->has("format")) {
     out.format = static_cast<int>((*meta)["format"].asInt());
+  } else {
+    // Without a stated format the keys of the frames tell it; read as format 0 they would all be 0x0.
+    out.format = -1;
+    for (const auto& [name, d] : frames->asDict()) {
+      if (!d.isDict())
+        continue;
+      if (d.has("textureRect"))
+        out.format = 3;
+      else if (d.has("frame"))
+        out.format = d.has("rotated") ? 2 : 1;
+      else if (d.has("width") || d.has("x"))
+        out.format = 0;
+      break;
+    }
+    if (out.format < 0) {
+      if (!frames->asDict().empty()) {
+        log("%s: plist/metadata/format: expected a format (0 to 3); the frames name none of the known keys",
+            source.c_str());
+        return false;
+      }
+      out.format = 0;
+    }
+  }
+  if (meta && meta->isDict()) {
     // textureFileName names the picture we ship; realTextureFileName is the packer's original name.
     out.textureFileName = (*meta)["textureFileName"].asString();
     if (out.textureFileName.empty())
@@ -145,6 +170,14 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
       f.rotated = d["textureRotated"].asBool();
       if (d.has("spriteSourceSize") && !readSize(d["spriteSourceSize"], f.originalSize))
         log("%s/spriteSourceSize: expected {w,h}; using the frame size", where.c_str());
+      if (const PlistValue* aliases = d.find("aliases")) {
+        if (!aliases->isArray())
+          log("%s/aliases: expected an array of names", where.c_str());
+        else
+          for (const PlistValue& alias : aliases->asArray())
+            if (!alias.asString().empty() && alias.asString() != name)
+              f.aliases.push_back(alias.asString());
+      }
       break;
     default:
       log("%s: plist/metadata/format: expected 0 to 3, found %d", source.c_str(), out.format);
@@ -237,8 +270,13 @@ bool SpriteFrameCache::addFrames(const std::string& plistFile, const TextureChoo
     return false;
   auto& names = filesToNames_[full];
   for (const auto& f : info.frames) {
-    frames_[f.name] = make<SpriteFrame>(texture, f.rect, f.rotated, f.offset, f.originalSize);
+    auto frame = make<SpriteFrame>(texture, f.rect, f.rotated, f.offset, f.originalSize);
+    frames_[f.name] = frame;
     names.push_back(f.name);
+    for (const auto& alias : f.aliases) {
+      frames_[alias] = frame;
+      names.push_back(alias);
+    }
   }
   return true;
 }

@@ -50,6 +50,8 @@ struct AtlasFrameInfo {
   bool rotated = false;
   Vec2 offset;
   Size originalSize;
+  /// Further names of the same frame (format 3's "aliases").
+  std::vector<std::string> aliases;
 };
 
 /// What an atlas property list says.

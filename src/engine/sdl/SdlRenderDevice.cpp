@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace eng::sdl {
@@ -37,7 +38,112 @@ std::size_t blendIndex(BlendFunc blend)
   return static_cast<std::size_t>(blend.src) * 8 + static_cast<std::size_t>(blend.dst);
 }
 
+/// A whole number when `v` is one (within rounding of the float pipeline); false otherwise.
+bool whole(float v, int& out)
+{
+  const float r = std::round(v);
+  if (!(std::fabs(v - r) < 1e-3f) || !(std::fabs(r) < float(1 << 24)))
+    return false;
+  out = static_cast<int>(r);
+  return true;
+}
+
 } // namespace
+
+bool SdlRenderDevice::copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
+                                  const int quad[4])
+{
+  const Vertex* v[4] = {&vertices[quad[0]], &vertices[quad[1]], &vertices[quad[2]], &vertices[quad[3]]};
+  for (int i = 1; i < 4; ++i)
+    if (std::memcmp(&v[i]->color, &v[0]->color, sizeof(Color4B)) != 0)
+      return false;
+  int px[4], py[4], tu[4], tv[4];
+  for (int i = 0; i < 4; ++i)
+    if (!whole(v[i]->x, px[i]) || !whole(v[i]->y, py[i]) ||
+        !whole(v[i]->u * static_cast<float>(texWidth), tu[i]) ||
+        !whole(v[i]->v * static_cast<float>(texHeight), tv[i]))
+      return false;
+  const int x0 = std::min({px[0], px[1], px[2], px[3]}), x1 = std::max({px[0], px[1], px[2], px[3]});
+  const int y0 = std::min({py[0], py[1], py[2], py[3]}), y1 = std::max({py[0], py[1], py[2], py[3]});
+  if (x1 <= x0 || y1 <= y0)
+    return false;
+  // The texel corner shown at each screen corner: top-left, top-right, bottom-left, bottom-right.
+  int cu[4], cv[4];
+  bool seen[4] = {false, false, false, false};
+  for (int i = 0; i < 4; ++i) {
+    if ((px[i] != x0 && px[i] != x1) || (py[i] != y0 && py[i] != y1))
+      return false; // not an axis-aligned rectangle
+    const int corner = (px[i] == x1 ? 1 : 0) + (py[i] == y1 ? 2 : 0);
+    if (seen[corner])
+      return false;
+    seen[corner] = true;
+    cu[corner] = tu[i];
+    cv[corner] = tv[i];
+  }
+  const int w = x1 - x0, h = y1 - y0;
+  const int u0 = std::min({cu[0], cu[1], cu[2], cu[3]}), v0 = std::min({cv[0], cv[1], cv[2], cv[3]});
+  const int du = std::max({cu[0], cu[1], cu[2], cu[3]}) - u0,
+            dv = std::max({cv[0], cv[1], cv[2], cv[3]}) - v0;
+  // Which copy shows these corners: SDL mirrors the region first, then turns it clockwise by the angle.
+  // Corners are numbered top-left, top-right, bottom-left, bottom-right.
+  const int srcU[4] = {u0, u0 + du, u0, u0 + du}, srcV[4] = {v0, v0, v0 + dv, v0 + dv};
+  struct Copy {
+    double angle;
+    int flip;
+  };
+  const Copy copies[] = {{0, SDL_FLIP_NONE},        {0, SDL_FLIP_HORIZONTAL},
+                         {0, SDL_FLIP_VERTICAL},    {0, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL},
+                         {90, SDL_FLIP_NONE},       {-90, SDL_FLIP_NONE},
+                         {90, SDL_FLIP_HORIZONTAL}, {-90, SDL_FLIP_HORIZONTAL}};
+  const Copy* chosen = nullptr;
+  for (const Copy& copy : copies) {
+    int shown[4] = {0, 1, 2, 3}; // the region corner at each corner after mirroring
+    if (copy.flip & SDL_FLIP_HORIZONTAL)
+      for (int& k : shown)
+        k ^= 1;
+    if (copy.flip & SDL_FLIP_VERTICAL)
+      for (int& k : shown)
+        k ^= 2;
+    int at[4];
+    if (copy.angle == 90) // clockwise: the bottom-left comes to the top-left, and so on round
+      at[0] = shown[2], at[1] = shown[0], at[2] = shown[3], at[3] = shown[1];
+    else if (copy.angle == -90)
+      at[0] = shown[1], at[1] = shown[3], at[2] = shown[0], at[3] = shown[2];
+    else
+      std::copy(shown, shown + 4, at);
+    bool same = true;
+    for (int k = 0; k < 4; ++k)
+      same = same && cu[k] == srcU[at[k]] && cv[k] == srcV[at[k]];
+    if (same) {
+      chosen = &copy;
+      break;
+    }
+  }
+  if (!chosen)
+    return false;
+  SDL_Rect dst{x0, y0, w, h};
+  if (chosen->angle != 0) {
+    // Turned a quarter: the region is h texels wide and w high and turns about the rectangle's centre.
+    if (du != h || dv != w || (w - h) % 2 != 0)
+      return false;
+    dst = {x0 + (w - h) / 2, y0 + (h - w) / 2, h, w};
+  } else if (du != w || dv != h) {
+    return false; // one texel per pixel only
+  }
+  const double angle = chosen->angle;
+  const int flip = chosen->flip;
+  const SDL_Rect src{u0, v0, du, dv};
+  const Color4B& c = v[0]->color;
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  const int rc = angle == 0 && flip == SDL_FLIP_NONE
+                     ? SDL_RenderCopy(renderer_, texture, &src, &dst)
+                     : SDL_RenderCopyEx(renderer_, texture, &src, &dst, angle, nullptr,
+                                        static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  return rc == 0;
+}
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     : renderer_(renderer), surface_(ownedSurface)
@@ -358,11 +464,40 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
   }
   const auto* base = reinterpret_cast<const std::uint8_t*>(vertices);
   const int stride = static_cast<int>(sizeof(Vertex));
-  const int rc = SDL_RenderGeometryRaw(
-      renderer_, sdlTex, reinterpret_cast<const float*>(base + offsetof(Vertex, x)), stride,
-      reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)), stride,
-      sdlTex ? reinterpret_cast<const float*>(base + offsetof(Vertex, u)) : nullptr, sdlTex ? stride : 0,
-      vertexCount, indices, indices ? indexCount : 0, indices ? static_cast<int>(sizeof(int)) : 0);
+  const auto geometry = [&](const int* first, int count) {
+    return SDL_RenderGeometryRaw(
+        renderer_, sdlTex, reinterpret_cast<const float*>(base + offsetof(Vertex, x)), stride,
+        reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)), stride,
+        sdlTex ? reinterpret_cast<const float*>(base + offsetof(Vertex, u)) : nullptr, sdlTex ? stride : 0,
+        vertexCount, first, first ? count : 0, first ? static_cast<int>(sizeof(int)) : 0);
+  };
+  int rc = 0;
+  if (surface_ && sdlTex && indices && indexCount % 6 == 0) {
+    // The software renderer samples triangles with a half-texel smear (rotated frames, sides that are
+    // not powers of two). Headless pictures must be exact: whole-pixel rectangles, upright or turned a
+    // quarter, go out as copies; what lies between them still goes out as triangles, in order.
+    const auto& entry = textures_.find(texture)->second;
+    int pending = 0; // first index of the quads not yet drawn
+    for (int at = 0; at < indexCount && rc == 0; at += 6) {
+      const int* q = indices + at;
+      const int corners[4] = {q[0], q[1], q[2], q[5]};
+      bool inRange = q[3] == q[2] && q[4] == q[1];
+      for (int k = 0; k < 6; ++k)
+        inRange = inRange && q[k] >= 0 && q[k] < vertexCount;
+      if (!inRange || entry.width <= 0 || entry.height <= 0)
+        continue;
+      if (pending < at)
+        rc = geometry(indices + pending, at - pending);
+      if (rc == 0 && copyExactly(sdlTex, entry.width, entry.height, vertices, corners))
+        pending = at + 6;
+      else
+        pending = at;
+    }
+    if (rc == 0 && pending < indexCount)
+      rc = geometry(indices + pending, indexCount - pending);
+  } else {
+    rc = geometry(indices, indexCount);
+  }
   if (rc != 0) {
     logLevel(LogLevel::Warning, "draw: %s", SDL_GetError());
     return;

@@ -72,6 +72,10 @@ private:
   bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount);
   std::int64_t resolveBlendMode(BlendFunc blend);
+  /// One quad (corner vertex indices) as an exact copy when it is a whole-pixel rectangle showing one
+  /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise.
+  bool copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
+                   const int quad[4]);
   void applyClip();
 
   SDL_Renderer* renderer_ = nullptr;

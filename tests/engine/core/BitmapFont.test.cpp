@@ -48,6 +48,26 @@ TEST_F(BitmapFontTest, ReadsCommonPagesCharsAndKerning)
   EXPECT_TRUE(log.contains("bad.fnt: common: expected"));
 }
 
+TEST_F(BitmapFontTest, OtherLayoutsAreUnsupportedAndAFailedFontIsReadOnce)
+{
+  BitmapFontConfig::purgeCache();
+  enginetest::LogCapture log;
+  EXPECT_FALSE(BitmapFontConfig::load("binary.fnt"));
+  EXPECT_TRUE(log.contains("binary.fnt: bitmap font: unsupported format (binary)"));
+  EXPECT_FALSE(BitmapFontConfig::load("xml.fnt"));
+  EXPECT_TRUE(log.contains("xml.fnt: bitmap font: unsupported format (XML)"));
+  EXPECT_FALSE(BitmapFontConfig::load("broken.fnt"));
+  EXPECT_FALSE(BitmapFontConfig::load("missing.fnt"));
+  const std::size_t once = log.lines.size();
+  for (int i = 0; i < 3; ++i)
+    for (const char* name : {"binary.fnt", "xml.fnt", "broken.fnt", "missing.fnt"})
+      EXPECT_FALSE(BitmapFontConfig::load(name)) << name;
+  EXPECT_EQ(log.lines.size(), once) << "each failed font is read and logged once";
+  BitmapFontConfig::purgeCache();
+  EXPECT_FALSE(BitmapFontConfig::load("broken.fnt"));
+  EXPECT_GT(log.lines.size(), once) << "a purge forgets the failure";
+}
+
 TEST_F(BitmapFontTest, LabelSizesAreExactAndFollowKerningLinesAndWrapping)
 {
   struct Case {

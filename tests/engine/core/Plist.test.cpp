@@ -114,6 +114,46 @@ TEST_F(PlistTest, AtlasFormatsTwoAndThreeGiveFramesWithTrimAndRotation)
       << "bad frames are named";
 }
 
+TEST_F(PlistTest, AtlasWithoutMetadataTakesTheFormatItsFramesShowAndKeepsAliases)
+{
+  PlistValue root;
+  ASSERT_TRUE(readPlistFile("atlas_nometa.plist", root));
+  AtlasInfo info;
+  enginetest::LogCapture log;
+  ASSERT_TRUE(parseAtlas(root, info, "atlas_nometa.plist"));
+  EXPECT_EQ(info.format, 3);
+  ASSERT_EQ(info.frames.size(), 1u);
+  EXPECT_EQ(info.frames[0].rect, Rect(4, 6, 12, 14)) << "not 0x0 as format 0 would read it";
+  EXPECT_EQ(info.frames[0].originalSize, Size(20, 24));
+  EXPECT_EQ(info.frames[0].aliases, (std::vector<std::string>{"gear_02.png", "gear_03.png"}));
+
+  auto& cache = SpriteFrameCache::getInstance();
+  cache.removeSpriteFrames();
+  ASSERT_TRUE(cache.addSpriteFramesWithFile("atlas_nometa.plist"));
+  SpriteFrame* frame = cache.getSpriteFrameByName("gear_01.png");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(cache.getSpriteFrameByName("gear_03.png"), frame) << "an alias names the same frame";
+  cache.removeSpriteFramesFromFile("atlas_nometa.plist");
+  EXPECT_EQ(cache.getSpriteFrameByName("gear_02.png"), nullptr) << "aliases leave with their atlas";
+
+  PlistValue unknown;
+  ASSERT_TRUE(parsePlist("<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>size</key>"
+                         "<string>1</string></dict></dict></dict></plist>",
+                         unknown));
+  EXPECT_FALSE(parseAtlas(unknown, info, "odd.plist"));
+  EXPECT_TRUE(log.contains("odd.plist: plist/metadata/format: expected a format"));
+}
+
+TEST_F(PlistTest, BinaryAndJsonListsAreRefusedAsUnsupportedFormats)
+{
+  enginetest::LogCapture log;
+  PlistValue v;
+  EXPECT_FALSE(readPlistFile("atlas_binary.plist", v));
+  EXPECT_TRUE(log.contains("atlas_binary.plist: plist: unsupported format (binary)"));
+  EXPECT_FALSE(readPlistFile("atlas_json.plist", v));
+  EXPECT_TRUE(log.contains("atlas_json.plist: plist: unsupported format (JSON)"));
+}
+
 TEST_F(PlistTest, SpritesPlaceTrimmedFramesAndTurnRotatedOnesBack)
 {
   auto texture = make<Texture>(0, 64, 64, "atlas");
