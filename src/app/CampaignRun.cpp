@@ -80,7 +80,8 @@ std::vector<std::string> CampaignRun::researchFor(int level, bool hard)
     for (const std::string& name : towers.fetch_playable_tower_names()) {
       if (excluded.count(name))
         continue;
-      const int researched = std::clamp(UserData::shared().tower_upgradeLevel(name), 0, Laboratory::kMaxLevel);
+      const int researched =
+          std::clamp(UserData::shared().tower_upgradeLevel(name), 0, Laboratory::kMaxLevel);
       if (researched >= Laboratory::kMaxLevel)
         continue;
       const int cost = towers.getCostLab(name, researched + 1);
@@ -138,8 +139,9 @@ std::string CampaignRun::entryJson(long frames) const
   const std::size_t end = entry.rfind("\n}");
   entry.resize(end);
   char extra[160];
-  std::snprintf(extra, sizeof extra, ",\n  \"seed\": %u,\n  \"attempt\": %d,\n  \"fuelTopUp\": %s,\n  \"research\": ",
-                _seed, _attempt + 1, _fuelTopUp ? "true" : "false");
+  std::snprintf(extra, sizeof extra,
+                ",\n  \"seed\": %u,\n  \"attempt\": %d,\n  \"fuelTopUp\": %s,\n  \"research\": ", _seed,
+                _attempt + 1, _fuelTopUp ? "true" : "false");
   return entry + extra + jsonList(_research) + "\n}";
 }
 

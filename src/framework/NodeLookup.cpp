@@ -70,8 +70,9 @@ eng::Node* walk(eng::Node* root, const std::string& path)
 void collect(eng::Node* node, std::vector<eng::Node*>& out)
 {
   std::vector<eng::Node*> children = drawnChildren(node);
-  std::stable_sort(children.begin(), children.end(),
-                   [](const eng::Node* a, const eng::Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+  std::stable_sort(children.begin(), children.end(), [](const eng::Node* a, const eng::Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder();
+  });
   auto it = children.begin();
   for (; it != children.end() && (*it)->getLocalZOrder() < 0; ++it)
     collect(*it, out);
@@ -88,7 +89,8 @@ bool onScreen(eng::Vec2 point)
 
 void gatherLabels(const eng::Node* node, std::vector<std::string>& out)
 {
-  if (const auto* label = dynamic_cast<const eng::Label*>(node); label && label->isVisible() && !label->getString().empty())
+  if (const auto* label = dynamic_cast<const eng::Label*>(node);
+      label && label->isVisible() && !label->getString().empty())
     out.push_back(label->getString());
   for (const eng::Node* child : drawnChildren(node))
     if (child->isVisible())

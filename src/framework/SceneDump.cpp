@@ -67,8 +67,9 @@ void dumpNode(eng::Node& node, const eng::Node* root, int depth, std::string& ou
   if (const auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))
     out += ", \"percent\": " + number(bar->getPercentage());
   std::vector<eng::Node*> children = lookup::children(&node);
-  std::stable_sort(children.begin(), children.end(),
-                   [](const eng::Node* a, const eng::Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+  std::stable_sort(children.begin(), children.end(), [](const eng::Node* a, const eng::Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder();
+  });
   if (children.empty()) {
     out += "}";
     return;

@@ -43,9 +43,10 @@ std::vector<std::string> all(const std::string& text, const std::string& field)
 
 testsupport::ProcessRun campaign(const fs::path& dir, const std::string& overlays)
 {
-  return testsupport::runShell("'" + binary() + "' --null-video --campaign --autoplay --seed 7 --fixed-dt 0.0166667" +
-                               " --userdata '" + (dir / "progress").string() + "' " + overlays + " --report '" +
-                               (dir / "c.json").string() + "' 2>&1");
+  return testsupport::runShell("'" + binary() +
+                               "' --null-video --campaign --autoplay --seed 7 --fixed-dt 0.0166667" +
+                               " --userdata '" + (dir / "progress").string() + "' " + overlays +
+                               " --report '" + (dir / "c.json").string() + "' 2>&1");
 }
 
 } // namespace
@@ -55,7 +56,8 @@ TEST(CampaignRun, PlaysTheLevelsInOrderAndResearchesBetweenThem)
   const fs::path dir = testsupport::scratchFolder("bg-campaign", "short");
   const auto run = campaign(dir, "--overlay '" + (kFixtures / "short").string() + "'");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("campaign: 2 levels (normal) played in 2 battles"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("campaign: 2 levels (normal) played in 2 battles"), std::string::npos)
+      << run.output;
   const std::string report = read(dir / "c.json");
   ASSERT_EQ(report.front(), '[') << report;
   EXPECT_EQ(all(report, "level"), (std::vector<std::string>{"0", "1"}));
@@ -76,7 +78,8 @@ TEST(CampaignRun, ALostLevelIsRetriedWithTheNextSeedThenTheRunStops)
   const auto run = campaign(dir, "--overlay '" + (kFixtures / "doomed").string() + "' --overlay '" +
                                      (kFixtures / "short").string() + "'");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("campaign: level 1 (normal) lost 4 times; the run stops there"), std::string::npos)
+  EXPECT_NE(run.output.find("campaign: level 1 (normal) lost 4 times; the run stops there"),
+            std::string::npos)
       << run.output;
   const std::string report = read(dir / "c.json");
   EXPECT_EQ(all(report, "level"), (std::vector<std::string>{"0", "1", "1", "1", "1"}));

@@ -78,7 +78,7 @@ TEST(ScriptedPlay, ARecordedGameReplaysToTheSameReport)
   const std::string battle = "--null-video --battle 0 --max-seconds 90 ";
   fs::create_directories(dir / "first");
   const GameRun recorded = play(dir / "first", battle + "--script '" + script("battle_build.txt") +
-                                               "' --record ../game.txt --report ../recorded.json");
+                                                   "' --record ../game.txt --report ../recorded.json");
   ASSERT_EQ(recorded.status, 0) << recorded.output;
   const std::string game = read(dir / "game.txt");
   EXPECT_NE(game.find("tap 328.38"), std::string::npos) << "taps are written as coordinates:\n" << game;
@@ -102,14 +102,16 @@ TEST(ScriptedPlay, TheSameScriptGivesTheSameDumpWithAndWithoutDrawing)
   std::ofstream(dir / "launch.txt") << launch;
   for (const char* mode : {"null", "headless"}) {
     fs::create_directories(dir / mode);
-    const GameRun run = play(dir / mode, std::string(mode == std::string("null") ? "--null-video" : "--headless") +
-                                         " --window 683x384 --script ../launch.txt --dump-scene end.json");
+    const GameRun run =
+        play(dir / mode, std::string(mode == std::string("null") ? "--null-video" : "--headless") +
+                             " --window 683x384 --script ../launch.txt --dump-scene end.json");
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const std::string dump = read(dir / "null" / "launch.json");
   EXPECT_NE(dump.find("\"callback\": \"pushgame_normalmode\""), std::string::npos);
   EXPECT_EQ(dump, read(dir / "headless" / "launch.json"));
-  EXPECT_EQ(read(dir / "null" / "end.json"), read(dir / "headless" / "end.json")) << "--dump-scene at the end";
+  EXPECT_EQ(read(dir / "null" / "end.json"), read(dir / "headless" / "end.json"))
+      << "--dump-scene at the end";
   fs::remove_all(dir);
 }
 
@@ -140,7 +142,8 @@ TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
     int status;
     const char* message;
   } cases[] = {
-      {"at 6 tap item shopp\n", 1, "s.txt:1: at 6 tap item shopp: no visible enabled menu item has the callback \"shopp\""},
+      {"at 6 tap item shopp\n", 1,
+       "s.txt:1: at 6 tap item shopp: no visible enabled menu item has the callback \"shopp\""},
       {"at 6 tap item pushGame\nat 8 tap text \"Nowhere\"\n", 1, "s.txt:2:"},
       {"at 6 tap node //nothing/here\n", 1, "no visible node at \"//nothing/here\""},
       {"at 6 expect scene MapScene\n", 1, "expected scene MapScene, the running scene is TitleScene"},
@@ -192,7 +195,8 @@ TEST(ScriptedPlay, AnUnsavableStoreIsShownAndFailsTheRun)
   const GameRun run = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("message box: Progress not saved"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("brassguard: the progress could not be saved to"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("brassguard: the progress could not be saved to"), std::string::npos)
+      << run.output;
   fs::remove_all(dir / "progress");
   const GameRun fine = play(dir, "--null-video --script '" + script("title_quit.txt") + "'");
   EXPECT_EQ(fine.status, 0) << fine.output;

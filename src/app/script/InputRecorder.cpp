@@ -73,7 +73,8 @@ void InputRecorder::record(const eng::EventDispatcher::Dispatched& input, double
       return;
     }
     _touch = -1;
-    if (!_pressWritten && time == _pressTime && input.location.x == _pressAt.x && input.location.y == _pressAt.y) {
+    if (!_pressWritten && time == _pressTime && input.location.x == _pressAt.x &&
+        input.location.y == _pressAt.y) {
       line(time, "tap " + point(input.location));
       _pressWritten = true;
       return;
@@ -87,7 +88,8 @@ void InputRecorder::record(const eng::EventDispatcher::Dispatched& input, double
       return;
     const std::string name = keyName(static_cast<int>(input.key));
     if (name.empty())
-      std::fprintf(_out, "# at %.6f a key (code %d) that scripts cannot name\n", time, static_cast<int>(input.key));
+      std::fprintf(_out, "# at %.6f a key (code %d) that scripts cannot name\n", time,
+                   static_cast<int>(input.key));
     else
       line(time, "key " + name);
     return;

@@ -24,8 +24,9 @@ private:
   void flushPress();
 
   std::FILE* _out;
-  int _touch = -1;           // the touch being recorded; other fingers are left out
-  bool _pressWritten = true; // a press is held back until it moves or ends, so that a click in one step is a tap
+  int _touch = -1; // the touch being recorded; other fingers are left out
+  bool _pressWritten =
+      true; // a press is held back until it moves or ends, so that a click in one step is a tap
   double _pressTime = 0;
   eng::Vec2 _pressAt;
   bool _finished = false;

@@ -53,7 +53,8 @@ Tokens tokenize(const std::string& line)
       continue;
     }
     std::size_t end = i;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"')
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+           line[end] != '"')
       ++end;
     t.words.push_back(line.substr(i, end - i));
     t.quoted.push_back(false);
@@ -175,7 +176,8 @@ std::string parseLine(const Tokens& t, ScriptCommand& c)
     }
     if (what == "text" || what == "store") {
       if (w.size() != 6)
-        return "\"expect " + what + "\" takes " + (what == "text" ? "a node path and a quoted text" : "a key and a value");
+        return "\"expect " + what + "\" takes " +
+               (what == "text" ? "a node path and a quoted text" : "a key and a value");
       if (what == "text" && !t.quoted[5])
         return "\"expect text\" takes a quoted text";
       c.kind = what == "text" ? K::ExpectText : K::ExpectStore;

@@ -30,11 +30,11 @@ struct ScriptCommand {
   Kind kind = Kind::Quit;
   double time = 0; // seconds of fixed steps since start-up
   int line = 0;
-  std::string source;       // the line as written, for messages
-  eng::Vec2 from, to;       // points; Wheel: `to` holds the notches
-  double duration = 0;      // Drag
-  std::string arg, value;   // callback, text, path, key, file; ExpectText/ExpectStore: `value`
-  int key = 0;              // Key: the engine's key code
+  std::string source;     // the line as written, for messages
+  eng::Vec2 from, to;     // points; Wheel: `to` holds the notches
+  double duration = 0;    // Drag
+  std::string arg, value; // callback, text, path, key, file; ExpectText/ExpectStore: `value`
+  int key = 0;            // Key: the engine's key code
 };
 
 struct Script {

@@ -130,10 +130,12 @@ void ScriptPlayer::run(const ScriptCommand& c)
   case K::TapItem:
   case K::TapText: {
     const bool byCaption = c.kind == K::TapText;
-    eng::MenuItem* item = byCaption ? lookup::itemByCaption(scene, c.arg) : lookup::itemByCallback(scene, c.arg);
+    eng::MenuItem* item =
+        byCaption ? lookup::itemByCaption(scene, c.arg) : lookup::itemByCallback(scene, c.arg);
     if (!item)
-      return fail(c, std::string("no visible enabled menu item ") + (byCaption ? "reads \"" : "has the callback \"") +
-                         c.arg + "\" on scene " + sceneName() + "; tappable there: " + tappableSummary(byCaption));
+      return fail(c, std::string("no visible enabled menu item ") +
+                         (byCaption ? "reads \"" : "has the callback \"") + c.arg + "\" on scene " +
+                         sceneName() + "; tappable there: " + tappableSummary(byCaption));
     const eng::Vec2 at = lookup::tapPoint(item);
     touch(static_cast<int>(Phase::Began), at);
     touch(static_cast<int>(Phase::Ended), at);
@@ -181,12 +183,14 @@ void ScriptPlayer::run(const ScriptCommand& c)
   case K::ExpectVisible:
     if (!lookup::isShown(lookup::nodeByPath(scene, c.arg)))
       fail(c, "expected a visible node at \"" + c.arg + "\"; " +
-                  (lookup::nodeByPath(scene, c.arg) ? "it is hidden" : "there is none") + " on scene " + sceneName());
+                  (lookup::nodeByPath(scene, c.arg) ? "it is hidden" : "there is none") + " on scene " +
+                  sceneName());
     return;
   case K::ExpectText: {
     eng::Node* node = lookup::nodeByPath(scene, c.arg);
     if (!node)
-      return fail(c, "expected \"" + c.value + "\" at \"" + c.arg + "\", there is no node on scene " + sceneName());
+      return fail(c, "expected \"" + c.value + "\" at \"" + c.arg + "\", there is no node on scene " +
+                         sceneName());
     if (const std::string actual = textOf(node); actual != c.value)
       fail(c, "expected \"" + c.value + "\", the text is \"" + actual + "\"");
     return;
