@@ -2,6 +2,7 @@
 #include "battle/Unit.h"
 
 #include "battle/BattleView.h"
+#include "battle/DescriptionCache.h"
 #include "battle/Bullet.h"
 #include "battle/GameBoard.h"
 #include "battle/Targeting.h"
@@ -51,14 +52,15 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     addChild(_healthIndicator);
   }
 
-  const std::string full = resourceFullPath(_file);
-  pugi::xml_document doc;
+  // Bullets and creeps of one type share one parsed description: reading and parsing the file for every
+  // shot was a fifth of a battle's time without drawing.
+  const pugi::xml_document* doc = descriptions::unit(resourceFullPath(_file));
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
-  if (full.empty() || !doc.load_file(full.c_str()) || !doc.first_child()) {
+  if (!doc) {
     log_once("%s: unit description: expected a readable XML file", _file.c_str());
     return false;
   }
-  NodeExt::load(doc.first_child());
+  NodeExt::load(doc->first_child());
 
   if (!_startState.empty()) {
     if (FiniteState::State* s = state(_startState))
@@ -222,8 +224,10 @@ void Unit::loadXmlSkills(const pugi::xml_node& element)
 
 void Unit::loadXmlSkill(const pugi::xml_node& element)
 {
-  if (UnitSkillPtr skill = UnitSkill::create(element, this))
+  if (UnitSkillPtr skill = UnitSkill::create(element, this)) {
+    skillsWillChange();
     _skills.push_back(skill);
+  }
 }
 
 // ---- health -----------------------------------------------------------------------------------------------
@@ -269,12 +273,41 @@ void Unit::updateSkills(float dt, bool& executing)
   executing = false;
   if (_skills.empty())
     return; // most units: no copy, no state name
-  auto skills = _skills;
-  for (auto& s : skills)
+  if (_updatingSkills) { // a skill updating its own unit again: walk a copy
+    const std::vector<UnitSkillPtr> skills = _skills;
+    for (auto& s : skills)
+      if (s->execution())
+        executing = true;
+    const char* const stateNow = stateName(current_state_id());
+    for (auto& s : skills) {
+      if (executing && !s->execution())
+        continue;
+      const std::string& only = s->getOnlyState();
+      if (!only.empty() && only != stateNow)
+        continue;
+      s->update(dt, this);
+    }
+    return;
+  }
+  // The skills walk the list as it was when they started. It is copied only when one of them changes it
+  // (skillsWillChange), not on every frame of every unit.
+  _updatingSkills = true;
+  struct Done {
+    Unit& u;
+    ~Done()
+    {
+      u._updatingSkills = false;
+      u._skillsAtUpdate.clear();
+    }
+  } done{*this};
+  for (const auto& s : _skills)
     if (s->execution())
       executing = true;
   const char* const stateNow = stateName(current_state_id());
-  for (auto& s : skills) {
+  const std::size_t n = _skills.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<UnitSkillPtr>& list = _skillsAtUpdate.empty() ? _skills : _skillsAtUpdate;
+    UnitSkill* s = list[i].get();
     if (executing && !s->execution())
       continue;
     const std::string& only = s->getOnlyState();
@@ -282,6 +315,12 @@ void Unit::updateSkills(float dt, bool& executing)
       continue;
     s->update(dt, this);
   }
+}
+
+void Unit::skillsWillChange()
+{
+  if (_updatingSkills && _skillsAtUpdate.empty())
+    _skillsAtUpdate = _skills;
 }
 
 void Unit::update(float dt)
@@ -484,6 +523,7 @@ void Unit::clear()
 {
   _targets.clear();
   _target = nullptr;
+  skillsWillChange();
   _skills.clear();
   _currentDamager = nullptr;
   if (_healthIndicator) {
@@ -495,6 +535,7 @@ void Unit::clear()
 
 void Unit::removeSkill(UnitSkill* skill)
 {
+  skillsWillChange();
   _skills.erase(std::remove_if(_skills.begin(), _skills.end(), [&](auto& s) { return s.get() == skill; }),
                 _skills.end());
 }
@@ -617,6 +658,8 @@ void Unit::stopMoveSound()
 
 void Unit::addSkill(const UnitSkillPtr& skill)
 {
-  if (skill)
+  if (skill) {
+    skillsWillChange();
     _skills.push_back(skill);
+  }
 }
