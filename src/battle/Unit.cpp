@@ -268,29 +268,16 @@ void Unit::notifyHealth(float current, float maximum)
 
 // ---- frame --------------------------------------------------------------------------------------------
 
-void Unit::updateSkills(float dt, bool& executing)
+template <class Visit> void Unit::walkSkills(Visit&& visit)
 {
-  executing = false;
-  if (_skills.empty())
-    return; // most units: no copy, no state name
-  if (_updatingSkills) { // a skill updating its own unit again: walk a copy
+  if (_updatingSkills) { // a skill reaching its own unit again: walk a copy
     const std::vector<UnitSkillPtr> skills = _skills;
-    for (auto& s : skills)
-      if (s->execution())
-        executing = true;
-    const char* const stateNow = stateName(current_state_id());
-    for (auto& s : skills) {
-      if (executing && !s->execution())
-        continue;
-      const std::string& only = s->getOnlyState();
-      if (!only.empty() && only != stateNow)
-        continue;
-      s->update(dt, this);
-    }
+    for (const auto& s : skills)
+      visit(s.get());
     return;
   }
-  // The skills walk the list as it was when they started. It is copied only when one of them changes it
-  // (skillsWillChange), not on every frame of every unit.
+  // The skills walk the list as it was when the walk started. It is copied only when one of them changes
+  // it (skillsWillChange), not on every frame or hit of every unit.
   _updatingSkills = true;
   struct Done {
     Unit& u;
@@ -300,21 +287,28 @@ void Unit::updateSkills(float dt, bool& executing)
       u._skillsAtUpdate.clear();
     }
   } done{*this};
+  const std::size_t n = _skills.size();
+  for (std::size_t i = 0; i < n; ++i)
+    visit((_skillsAtUpdate.empty() ? _skills : _skillsAtUpdate)[i].get());
+}
+
+void Unit::updateSkills(float dt, bool& executing)
+{
+  executing = false;
+  if (_skills.empty())
+    return; // most units: no copy, no state name
   for (const auto& s : _skills)
     if (s->execution())
       executing = true;
   const char* const stateNow = stateName(current_state_id());
-  const std::size_t n = _skills.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::vector<UnitSkillPtr>& list = _skillsAtUpdate.empty() ? _skills : _skillsAtUpdate;
-    UnitSkill* s = list[i].get();
+  walkSkills([&](UnitSkill* s) {
     if (executing && !s->execution())
-      continue;
+      return;
     const std::string& only = s->getOnlyState();
     if (!only.empty() && only != stateNow)
-      continue;
+      return;
     s->update(dt, this);
-  }
+  });
 }
 
 void Unit::skillsWillChange()
@@ -439,9 +433,8 @@ void Unit::applyDamage(Unit* attacker, float factor)
     if (b)
       b->onDamage(attacker, this, damage);
   }
-  auto skills = _skills;
-  for (auto& s : skills)
-    s->onDamage(damage);
+  if (!_skills.empty())
+    walkSkills([damage](UnitSkill* s) { s->onDamage(damage); });
   // Only the hit that takes the unit from alive to dead is a kill; a bullet's kill is its shooter's.
   if (wasAlive && _currentHealth <= 0 && b) {
     Unit* killer = attacker;

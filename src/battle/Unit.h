@@ -181,6 +181,7 @@ protected:
   void turnToTarget();
   void updateSkills(float dt, bool& executing);
   void skillsWillChange();
+  template <class Visit> void walkSkills(Visit&& visit);
 
 public:
   /// Stops the looping move sound (the board calls it when a unit leaves).

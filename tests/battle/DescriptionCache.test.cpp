@@ -1,5 +1,5 @@
 // @file Shared unit descriptions: parsed once, read again after the file changes, absent files give nothing;
-// skills updating while one of them changes the unit's skill list.
+// skills updating and taking hits while one of them changes the unit's skill list.
 #include "battle/DescriptionCache.h"
 #include "battle/UnitSkill.h"
 
@@ -62,7 +62,17 @@ public:
       change(unit);
     }
   }
+  void onDamage(float) override
+  {
+    _log.push_back(_name + "!");
+    if (changeOnDamage && !_changed) {
+      _changed = true;
+      changeOnDamage(owner);
+    }
+  }
   std::function<void(Unit*)> change;
+  std::function<void(Unit*)> changeOnDamage;
+  Unit* owner = nullptr;
 
 private:
   std::string _name;
@@ -104,6 +114,28 @@ TEST_F(UnitsBoard, SkillsOfAFrameAreTheOnesItStartedWithWhateverASkillChanges)
     unit->update(1.f / 60);
     EXPECT_EQ(log, c.frames);
   }
+}
+
+TEST_F(UnitsBoard, HitsReachTheSkillsTheUnitHadWhenTheHitLandedWhateverASkillChanges)
+{
+  std::vector<std::string> log;
+  UnitPtr tower = add("tower1.xml", {500, 450});
+  UnitPtr unit = add("creep.xml", {300, 400});
+  ASSERT_TRUE(tower && unit);
+  auto a = eng::make<ListChangingSkill>("a", log);
+  auto b = eng::make<ListChangingSkill>("b", log);
+  UnitSkill* second = b.get();
+  a->owner = unit.get();
+  a->changeOnDamage = [second](Unit* u) { u->removeSkill(second); };
+  unit->addSkill(a);
+  unit->addSkill(b);
+  b = nullptr;
+  unit->applyDamage(tower.get(), 1);
+  log.push_back("|");
+  unit->applyDamage(tower.get(), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a!", "b!", "|", "a!"}));
+  tower->clear();
+  unit->clear();
 }
 
 } // namespace
