@@ -12,12 +12,23 @@
 
 TargetingMetrics TargetingMetrics::fromConfig()
 {
-  TargetingMetrics m;
+  // Read on every battle frame: the texts are compared with the last ones instead of parsed again.
+  static std::string lastIsometric, lastSize;
+  static TargetingMetrics last;
+  static bool haveLast = false;
   Config& c = Config::shared();
+  std::string isometric = c.get("isometricValue");
+  std::string size = c.get("levelMapSize");
+  if (haveLast && isometric == lastIsometric && size == lastSize)
+    return last;
+  TargetingMetrics m;
   m.isometric = c.isometricValue();
-  const std::string size = c.get("levelMapSize");
   if (!size.empty())
     m.mapSize = strToSize(size);
+  last = m;
+  lastIsometric = std::move(isometric);
+  lastSize = std::move(size);
+  haveLast = true;
   return m;
 }
 

@@ -2,6 +2,7 @@
 #include "battle/Unit.h"
 
 #include "battle/BattleView.h"
+#include "battle/DescriptionCache.h"
 #include "battle/Bullet.h"
 #include "battle/GameBoard.h"
 #include "battle/IndicatorNode.h"
@@ -51,14 +52,15 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     addChild(_healthIndicator, kHealthIndicatorZ);
   }
 
-  const std::string full = resourceFullPath(_file);
-  pugi::xml_document doc;
+  // Bullets and creeps of one type share one parsed description: reading and parsing the file for every
+  // shot was a fifth of a battle's time without drawing.
+  const pugi::xml_document* doc = descriptions::unit(resourceFullPath(_file));
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
-  if (full.empty() || !doc.load_file(full.c_str()) || !doc.first_child()) {
+  if (!doc) {
     log_once("%s: unit description: expected a readable XML file", _file.c_str());
     return false;
   }
-  NodeExt::load(doc.first_child());
+  NodeExt::load(doc->first_child());
   placeHealthIndicator();
 
   if (!_startState.empty()) {
@@ -223,8 +225,10 @@ void Unit::loadXmlSkills(const pugi::xml_node& element)
 
 void Unit::loadXmlSkill(const pugi::xml_node& element)
 {
-  if (UnitSkillPtr skill = UnitSkill::create(element, this))
+  if (UnitSkillPtr skill = UnitSkill::create(element, this)) {
+    skillsWillChange();
     _skills.push_back(skill);
+  }
 }
 
 // ---- health -----------------------------------------------------------------------------------------------
@@ -282,24 +286,53 @@ void Unit::notifyHealth(float current, float maximum)
 
 // ---- frame --------------------------------------------------------------------------------------------
 
+template <class Visit> void Unit::walkSkills(Visit&& visit)
+{
+  if (_updatingSkills) { // a skill reaching its own unit again: walk a copy
+    const std::vector<UnitSkillPtr> skills = _skills;
+    for (const auto& s : skills)
+      visit(s.get());
+    return;
+  }
+  // The skills walk the list as it was when the walk started. It is copied only when one of them changes
+  // it (skillsWillChange), not on every frame or hit of every unit.
+  _updatingSkills = true;
+  struct Done {
+    Unit& u;
+    ~Done()
+    {
+      u._updatingSkills = false;
+      u._skillsAtUpdate.clear();
+    }
+  } done{*this};
+  const std::size_t n = _skills.size();
+  for (std::size_t i = 0; i < n; ++i)
+    visit((_skillsAtUpdate.empty() ? _skills : _skillsAtUpdate)[i].get());
+}
+
 void Unit::updateSkills(float dt, bool& executing)
 {
   executing = false;
   if (_skills.empty())
     return; // most units: no copy, no state name
-  auto skills = _skills;
-  for (auto& s : skills)
+  for (const auto& s : _skills)
     if (s->execution())
       executing = true;
   const char* const stateNow = stateName(current_state_id());
-  for (auto& s : skills) {
+  walkSkills([&](UnitSkill* s) {
     if (executing && !s->execution())
-      continue;
+      return;
     const std::string& only = s->getOnlyState();
     if (!only.empty() && only != stateNow)
-      continue;
+      return;
     s->update(dt, this);
-  }
+  });
+}
+
+void Unit::skillsWillChange()
+{
+  if (_updatingSkills && _skillsAtUpdate.empty())
+    _skillsAtUpdate = _skills;
 }
 
 void Unit::update(float dt)
@@ -422,9 +455,8 @@ void Unit::applyDamage(Unit* attacker, float factor)
     if (b)
       b->onDamage(attacker, this, damage);
   }
-  auto skills = _skills;
-  for (auto& s : skills)
-    s->onDamage(damage);
+  if (!_skills.empty())
+    walkSkills([damage](UnitSkill* s) { s->onDamage(damage); });
   // Only the hit that takes the unit from alive to dead is a kill; a bullet's kill is its shooter's.
   if (wasAlive && _currentHealth <= 0 && b)
     b->onKill(_currentKiller.get(), this);
@@ -502,6 +534,7 @@ void Unit::clear()
 {
   _targets.clear();
   _target = nullptr;
+  skillsWillChange();
   _skills.clear();
   _currentDamager = nullptr;
   _currentKiller = nullptr;
@@ -514,6 +547,7 @@ void Unit::clear()
 
 void Unit::removeSkill(UnitSkill* skill)
 {
+  skillsWillChange();
   _skills.erase(std::remove_if(_skills.begin(), _skills.end(), [&](auto& s) { return s.get() == skill; }),
                 _skills.end());
 }
@@ -636,6 +670,8 @@ void Unit::stopMoveSound()
 
 void Unit::addSkill(const UnitSkillPtr& skill)
 {
-  if (skill)
+  if (skill) {
+    skillsWillChange();
     _skills.push_back(skill);
+  }
 }

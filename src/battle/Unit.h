@@ -153,7 +153,11 @@ public:
   Mover& getMover() { return _mover; }
   const Mover& getMover() const { return _mover; }
   const std::vector<UnitPtr>& getTargets() const { return _targets; }
-  std::vector<UnitSkillPtr>& getSkills() { return _skills; }
+  std::vector<UnitSkillPtr>& getSkills()
+  {
+    skillsWillChange();
+    return _skills;
+  }
   const std::vector<UnitSkillPtr>& getSkills() const { return _skills; }
   void addSkill(const UnitSkillPtr& skill);
   void removeSkill(UnitSkill* skill);
@@ -181,6 +185,8 @@ protected:
   /// Turn toward the first target (skipped when it stands on the unit).
   void turnToTarget();
   void updateSkills(float dt, bool& executing);
+  void skillsWillChange();
+  template <class Visit> void walkSkills(Visit&& visit);
 
 public:
   /// Stops the looping move sound (the board calls it when a unit leaves).
@@ -216,6 +222,9 @@ protected:
   int _facingAngle = -1;
   bool _turnOnAttack = true;
   std::vector<UnitSkillPtr> _skills;
+  // While the skills update, the list as it was when they started; filled only when one of them changes it.
+  std::vector<UnitSkillPtr> _skillsAtUpdate;
+  bool _updatingSkills = false;
   eng::IntrusivePtr<IndicatorNode> _healthIndicator;
   std::string _bullet;
   std::map<int, BulletParam> _bulletParams;

@@ -148,7 +148,20 @@ void ActionManager::update(float dt)
   // Elements are never freed or moved out of the list while updating (removal only empties them; new
   // ones are appended and wait for the next update), so walking the first `count` by index is safe.
   const std::size_t elements = order_.size();
+  // Thousands of animated units spread their elements, targets and actions over the heap: the walk asks
+  // for the memory of the elements a few steps ahead, so it arrives while the current ones step.
+  constexpr std::size_t kAhead = 4;
   for (std::size_t k = 0; k < elements; ++k) {
+    if (k + 2 * kAhead < elements)
+      __builtin_prefetch(order_[k + 2 * kAhead]);
+    if (k + kAhead < elements) {
+      const Element* next = order_[k + kAhead];
+      __builtin_prefetch(next->target);
+      if (!next->actions.empty()) {
+        __builtin_prefetch(next->actions.data());
+        __builtin_prefetch(next->actions.front().get());
+      }
+    }
     Element* e = order_[k];
     if (e->paused || e->actions.empty())
       continue;
