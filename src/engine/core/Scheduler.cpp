@@ -2,8 +2,28 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace eng {
+
+namespace {
+
+/// Takes the removed entries out of `list` and destroys them only once `list` is whole again: a dying
+/// callback may hold the last reference to a node, whose destructor unschedules itself in this very list.
+template <class Entries> void sweepRemoved(Entries& list)
+{
+  const auto kept = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->removed; });
+  Entries gone(std::make_move_iterator(kept), std::make_move_iterator(list.end()));
+  list.erase(kept, list.end());
+}
+
+template <class Entries> void dropAll(Entries& list)
+{
+  Entries gone;
+  gone.swap(list);
+}
+
+} // namespace
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback)
 {
@@ -26,8 +46,7 @@ void Scheduler::unscheduleUpdate(const void* target)
   for (auto& u : updates_)
     if (u->target == target)
       u->removed = true;
-  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& u) { return u->removed; }),
-                 updates_.end());
+  sweepRemoved(updates_);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, const std::string& key, float interval,
@@ -63,8 +82,7 @@ void Scheduler::unschedule(const std::string& key, const void* target)
   for (auto& t : timers_)
     if (t->target == target && t->key == key)
       t->removed = true;
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
-                timers_.end());
+  sweepRemoved(timers_);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const
@@ -78,8 +96,7 @@ void Scheduler::unscheduleAllForTarget(const void* target)
   for (auto& t : timers_)
     if (t->target == target)
       t->removed = true;
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
-                timers_.end());
+  sweepRemoved(timers_);
   unscheduleUpdate(target);
   paused_.erase(target);
 }
@@ -90,9 +107,10 @@ void Scheduler::unscheduleAll()
     t->removed = true;
   for (auto& u : updates_)
     u->removed = true;
-  timers_.clear();
-  updates_.clear();
+  dropAll(timers_);
+  dropAll(updates_);
   paused_.clear();
+  auto functions = std::move(nextStep_);
   nextStep_.clear();
 }
 
@@ -147,8 +165,7 @@ void Scheduler::update(float rawDt)
     if (!t->removed && !isTargetPaused(t->target))
       runTimer(*t, dt);
 
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->removed; }),
-                timers_.end());
+  sweepRemoved(timers_);
 }
 
 void Scheduler::runTimer(Timer& t, float dt)

@@ -4,6 +4,9 @@
 
 #include "engine/core/Scheduler.h"
 
+#include <functional>
+#include <vector>
+
 using namespace eng;
 
 namespace {
@@ -146,4 +149,30 @@ TEST_F(NodeTimersTest, NodeTimersPauseWhileTheNodeIsOffStageAndDieWithIt)
   steps(2);
   EXPECT_FALSE(node);
   EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A timer of another owner may hold the last reference to a node: dropping the timer destroys the node,
+// whose destructor unschedules its own timers in the very list being swept (a use after free before).
+TEST_F(NodeTimersTest, DroppingATimerThatHoldsTheLastReferenceToANodeIsSafe)
+{
+  auto& s = Director::getInstance().getScheduler();
+  static const int kOwner = 0;
+  const std::vector<std::function<void()>> drops = {
+      [&] { s.unschedule("holder", &kOwner); },
+      [&] { s.unscheduleAllForTarget(&kOwner); },
+      [&] { s.unscheduleAll(); },
+  };
+  for (std::size_t i = 0; i < drops.size(); ++i) {
+    auto node = Node::create();
+    node->schedule([](float) {}, "own", 0); // the node's destructor has work in the same list
+    int calls = 0;
+    auto other = Node::create();
+    other->schedule([&](float) { ++calls; }, "other", 0);
+    s.schedule([held = node](float) {}, &kOwner, "holder", 0, kRepeatForever, 0, false);
+    node.reset(); // the timer holds the last reference
+    drops[i]();
+    if (i < 2)
+      EXPECT_TRUE(s.isScheduled("other", other.get())) << "case " << i << ": other timers stay";
+    other.reset();
+  }
 }
