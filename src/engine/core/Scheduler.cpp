@@ -12,7 +12,8 @@ namespace {
 /// callback may hold the last reference to a node, whose destructor unschedules itself in this very list.
 template <class Entries> void sweepRemoved(Entries& list)
 {
-  const auto kept = std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->removed; });
+  const auto kept =
+      std::stable_partition(list.begin(), list.end(), [](const auto& e) { return !e->removed; });
   Entries gone(std::make_move_iterator(kept), std::make_move_iterator(list.end()));
   list.erase(kept, list.end());
 }

@@ -171,8 +171,9 @@ TEST_F(NodeTimersTest, DroppingATimerThatHoldsTheLastReferenceToANodeIsSafe)
     s.schedule([held = node](float) {}, &kOwner, "holder", 0, kRepeatForever, 0, false);
     node.reset(); // the timer holds the last reference
     drops[i]();
-    if (i < 2)
+    if (i < 2) {
       EXPECT_TRUE(s.isScheduled("other", other.get())) << "case " << i << ": other timers stay";
+    }
     other.reset();
   }
 }
