@@ -305,7 +305,9 @@ def level(index):
     inc = 0.02 if li < 4 else 0.035
     kids.append(E("waves", {"defaultdelayonewave": 28, "rate": 1, "rateinc": inc, "infinitymodewavestrech": 1.5}, *nw))
     kids.append(E("waves_hard", {"defaultdelayonewave": 25, "rate": 1, "rateinc": inc + 0.015, "infinitymodewavestrech": 1.5}, *hw))
-    kids.append(E("waves_survival", {"defaultdelayonewave": 20, "rate": 1, "rateinc": 0.08, "infinitymodewavestrech": 1.4}, *sw))
+    # the first survival map is met with the least research: its endless waves grow fastest
+    sinc = {12: 0.14, 13: 0.08, 14: 0.07}.get(index, 0.08)
+    kids.append(E("waves_survival", {"defaultdelayonewave": 20, "rate": 1, "rateinc": sinc, "infinitymodewavestrech": 1.4}, *sw))
     kids.append(E("decorations", {}, *decorations))
     kind = "Survival level" if survival else "Campaign level"
     write(os.path.join(RES, "ini", "maps", "map%d.xml" % index), E("level", {}, *kids),

@@ -87,7 +87,7 @@ TEST(RewardScreens, ASurvivalRunFromTheListStoresItsBestScore)
   const GameRun run = play(dir, "survival_best_score.txt");
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string store = read(dir / "progress" / "xmlfile_pugi.xml");
-  EXPECT_NE(store.find("<bestscore_12 value=\"2724\""), std::string::npos);
+  EXPECT_NE(store.find("<bestscore_12 value=\"2565\""), std::string::npos);
   EXPECT_EQ(store.find("level_passed"), std::string::npos) << "survival is no campaign progress";
   fs::remove_all(dir);
 }
