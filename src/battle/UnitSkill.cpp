@@ -257,8 +257,11 @@ void UnitSkillRunTasksByTime::update(float dt, Unit* unit)
 {
   if (_inert)
     return;
+  // A stop under way must reach its end: the last step usually takes the stop timer past "stopduration",
+  // where execution() is false and the stopped unit is outside "onlystates" — it would stand for ever.
+  const bool stopUnderWay = _stopUnit && _timer > _frequence;
   if (!_onlyStates.empty() && !_onlyStates.count(MachineUnit::stateName(unit->current_state_id())) &&
-      !execution())
+      !execution() && !stopUnderWay)
     return;
   _timer += dt;
   if (!(_timer > _frequence))

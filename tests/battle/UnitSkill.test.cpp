@@ -214,3 +214,23 @@ TEST_F(SkillBoard, UpgradedTowerKeepsItsFiringRhythm)
 }
 
 } // namespace
+
+namespace {
+
+// The stop's last frame takes its timer past "stopduration"; the stopped unit is outside "onlystates", and
+// it used to stand there for ever (sharpshooters out of the towers' reach never ended their wave).
+TEST_F(SkillBoard, AUnitStoppedByEventsByTimeWalksOnWhenTheStopEnds)
+{
+  UnitPtr pauser = board.createCreep("pauser", RouteSubType::main, 0);
+  ASSERT_TRUE(pauser);
+  ASSERT_TRUE(pauser->isState(MachineUnit::state_move));
+  run(2.5f);
+  EXPECT_TRUE(pauser->isState(MachineUnit::state_stop)) << "stopped after its first period";
+  run(1.5f);
+  EXPECT_TRUE(pauser->isState(MachineUnit::state_move)) << "walking again once the stop is over";
+  EXPECT_EQ(CountingEvent::counts()["stop"], 1);
+  run(4.0f);
+  EXPECT_EQ(CountingEvent::counts()["run"], 2) << "the next period stops it again";
+}
+
+} // namespace
