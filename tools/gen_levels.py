@@ -162,9 +162,9 @@ def make_waves(level, hard, earth_n, sky_idx, rng, survival=False):
     n_waves = 6 if survival else WAVES[level]
     waves = []
     # the first region is played with level-one towers only (no research yet), so it stays gentle
-    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.72, 0.7, 0.65, 2.7, 2.4, 2.3, 1.05][min(level, 11)]
+    base_hp = [0.75, 0.8, 0.85, 0.62, 0.9, 0.72, 0.7, 0.65, 2.7, 2.4, 2.5, 1.05][min(level, 11)]
     # hard is played with the research of the finished campaign: the middle levels need the most extra
-    hp = base_hp * ({4: 1.1, 5: 1.35, 6: 1.6}.get(level, 1.12 if level < 4 else 1.0 if level < 8 else 0.65) if hard else 1.0)
+    hp = base_hp * ({4: 1.1, 5: 1.35, 6: 1.6, 9: 0.85, 10: 1.0}.get(level, 1.12 if level < 4 else 1.0 if level < 8 else 0.65) if hard else 1.0)
     for w in range(n_waves):
         if w == 0:
             kinds = [tier[0]]          # a calm first wave
