@@ -1,0 +1,64 @@
+#include "engine/core/Problems.h"
+
+#include "engine/core/Log.h"
+
+#include <mutex>
+#include <utility>
+
+namespace eng {
+namespace {
+// Pictures may be decoded on a worker thread, so the chain of collectors is guarded.
+std::mutex& collectorMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+ProblemCollector* g_innermost = nullptr;
+} // namespace
+
+std::string formatProblem(const Problem& problem)
+{
+  if (problem.element.empty())
+    return problem.file + ": " + problem.message;
+  return problem.file + ": " + problem.element + ": " + problem.message;
+}
+
+void reportProblem(const std::string& file, const std::string& element, const std::string& message)
+{
+  Problem problem{file, element, message};
+  logLevel(LogLevel::Warning, "%s", formatProblem(problem).c_str());
+  std::lock_guard lock(collectorMutex());
+  if (g_innermost)
+    g_innermost->_problems.push_back(std::move(problem));
+}
+
+ProblemCollector::ProblemCollector(bool handToOuter) : _handToOuter(handToOuter)
+{
+  std::lock_guard lock(collectorMutex());
+  _outer = g_innermost;
+  g_innermost = this;
+}
+
+ProblemCollector::~ProblemCollector()
+{
+  std::lock_guard lock(collectorMutex());
+  // Collectors end in the reverse order they began; anything else is a scoping fault of the caller.
+  if (g_innermost == this)
+    g_innermost = _outer;
+  if (_handToOuter && _outer)
+    _outer->_problems.insert(_outer->_problems.end(), _problems.begin(), _problems.end());
+}
+
+std::vector<Problem> ProblemCollector::problems() const
+{
+  std::lock_guard lock(collectorMutex());
+  return _problems;
+}
+
+std::vector<Problem> ProblemCollector::take()
+{
+  std::lock_guard lock(collectorMutex());
+  return std::exchange(_problems, {});
+}
+
+} // namespace eng

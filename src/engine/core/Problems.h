@@ -1,0 +1,43 @@
+// @file Faults in data files, reported once by the reader that meets them. The log always gets the line
+// ("file: element path: message"); a collector installed by the content check (or a test) also gets the
+// fault as data, so that nothing has to parse log text back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct Problem {
+  std::string file;    ///< the data file, as it was asked for ("ini/units/creep1.xml")
+  std::string element; ///< element path inside it ("level/normal/waves/wave[2]"), empty for the whole file
+  std::string message;
+};
+
+/// "file: element: message", or "file: message" without an element path.
+std::string formatProblem(const Problem& problem);
+
+/// Logs the problem as a warning and hands it to the innermost collector, if any. Safe from any thread.
+void reportProblem(const std::string& file, const std::string& element, const std::string& message);
+
+/// Gathers every problem reported while it lives, on any thread. Collectors nest: the innermost one gets
+/// the problems; one made with `handToOuter` passes what it gathered to the outer one when it ends.
+class ProblemCollector {
+public:
+  explicit ProblemCollector(bool handToOuter = false);
+  ~ProblemCollector();
+  ProblemCollector(const ProblemCollector&) = delete;
+  ProblemCollector& operator=(const ProblemCollector&) = delete;
+
+  std::vector<Problem> problems() const;
+  /// Takes the problems gathered so far, leaving the collector empty.
+  std::vector<Problem> take();
+
+private:
+  friend void reportProblem(const std::string&, const std::string&, const std::string&);
+  ProblemCollector* _outer = nullptr;
+  bool _handToOuter = false;
+  std::vector<Problem> _problems;
+};
+
+} // namespace eng
