@@ -30,7 +30,8 @@ debug: deps
 test-debug: debug
 	ctest --preset debug -j $(JOBS)
 
-# The whole suite under ASan and UBSan, optimised so that it stays quick.
+# The whole suite under ASan and UBSan, optimised so that it stays quick. Built with clang, warnings as
+# errors and every header on its own, so that one build is also the clang check.
 sanitize: deps
 	cmake --preset sanitize && cmake --build --preset sanitize -j $(JOBS) && ctest --preset sanitize -j $(JOBS) --timeout 600
 

@@ -95,7 +95,7 @@ TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
       std::srand(seed);
       std::vector<UnitPtr> units;
       auto rnd = [](float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(std::rand()) / RAND_MAX;
+        return lo + (hi - lo) * static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
       };
       const int creeps = 150 + static_cast<int>(seed) * 10;
       for (int i = 0; i < creeps + 30; ++i) {

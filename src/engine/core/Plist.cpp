@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -38,7 +39,8 @@ PlistValue PlistValue::real(double d)
   PlistValue v;
   v.type_ = Type::Real;
   v.number_ = d;
-  v.integer_ = static_cast<std::int64_t>(d);
+  // Converting a real outside the integer range is undefined; the reader reports such numbers itself.
+  v.integer_ = std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<std::int64_t>(d) : 0;
   return v;
 }
 
