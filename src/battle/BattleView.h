@@ -33,7 +33,7 @@ public:
   /// The default hands the level's first element to the older form below.
   virtual void loadLevel(int index, const LevelFile& level);
   /// The older form, for screens that still walk the level file themselves; does nothing unless overridden.
-  virtual void loadLevel(int index, const pugi::xml_node& root) {}
+  virtual void loadLevel(int /*index*/, const pugi::xml_node& /*root*/) {}
 
   /// A place is defined or a tower is sold; answers the place already at that position when there is one.
   virtual eng::IntrusivePtr<TowerPlace> addTowerPlace(const TowerPlaseDef& def) = 0;
