@@ -14,6 +14,9 @@ class HeadlessBattleView : public BattleView {
 public:
   HeadlessBattleView();
   ~HeadlessBattleView() override;
+  // A screen is one place in the scene graph: copies would share the objects layer.
+  HeadlessBattleView(const HeadlessBattleView&) = delete;
+  HeadlessBattleView& operator=(const HeadlessBattleView&) = delete;
 
   /// Plays the player who calls each wave as soon as its icon shows (a screen's tap, without the tap).
   void setCallWaves(bool on) { _callWaves = on; }
