@@ -7,7 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "framework/SmartScene.h"
-#include "progress/LevelParams.h"
+#include "progress/LevelFile.h"
 #include "progress/ScoreCounter.h"
 #include "scene/GameGS.h"
 #include "scene/WaveIcon.h"
@@ -55,14 +55,15 @@ void preloadBattleAtlases()
 }
 } // namespace
 
-std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, std::string& error, bool replace)
+std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, std::string& error,
+                                                    bool replace)
 {
   if (!options.battle) {
     error = "no battle level given";
     return nullptr;
   }
   const int level = *options.battle;
-  const std::string file = std::string(LevelParams::kDirectoryToMaps) + std::to_string(level) + ".xml";
+  const std::string file = levelFileName(level);
   if (level < 0 || !eng::FileUtils::getInstance().isFileExist(file)) {
     error = "no such level: " + std::to_string(level) + " (" + file + " not found)";
     return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "foundation/UserData.h"
+#include "progress/LevelFile.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 
@@ -69,10 +70,11 @@ std::vector<int> CampaignRun::levelsOf(const std::string& mode)
   return levels;
 }
 
-std::vector<std::string> CampaignRun::researchFor(int level, bool hard)
+std::vector<std::string> CampaignRun::researchFor(int level, GameMode mode)
 {
   auto& towers = mlTowersInfo::shared();
-  const std::set<std::string> excluded = split(LevelParams::shared().getExclude(level, hard));
+  // What the battle's build menu leaves out, in the battle's own mode (survival has a list of its own).
+  const std::set<std::string> excluded = split(readLevelFile(level).params(mode).exclude);
   std::vector<std::string> done;
   for (;;) {
     std::string cheapest;
@@ -117,7 +119,7 @@ bool CampaignRun::startBattle(std::string& error)
 {
   const int level = _levels[_next];
   const bool hard = _options.mode == "hard";
-  _research = researchFor(level, hard);
+  _research = researchFor(level, strToGameMode(_options.mode));
   // The map asks for the level's fuel; a player short of it waits for the clock, which a run does not.
   auto& counters = ScoreCounter::shared();
   const int fuel = LevelParams::shared().getFuel(level, hard);

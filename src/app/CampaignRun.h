@@ -4,6 +4,7 @@
 
 #include "app/BattleSession.h"
 #include "app/CommandLine.h"
+#include "progress/LevelTypes.h"
 
 #include <cstdio>
 #include <memory>
@@ -36,7 +37,7 @@ public:
 
   /// The research rule between battles: the cheapest next laboratory level of a tower the coming level
   /// offers, again and again while the gold lasts. Returns what was researched ("gatling 2", ...).
-  static std::vector<std::string> researchFor(int level, bool hard);
+  static std::vector<std::string> researchFor(int level, GameMode mode);
 
 private:
   CampaignRun() = default;

@@ -21,6 +21,7 @@ class Decoration;
 struct TowerPlaseDef;
 struct WaveInfo;
 struct FinishLevelParams;
+struct LevelFile;
 
 /// The model-to-screen seam. Every operation is one the board calls; the screen owns the nodes, the
 /// model owns the rules.
@@ -29,7 +30,10 @@ public:
   virtual ~BattleView() = default;
 
   /// End of GameBoard::loadLevel: background, decorations, wave cooldown; the screen then starts the model.
-  virtual void loadLevel(int index, const pugi::xml_node& root) = 0;
+  /// The default hands the level's first element to the older form below.
+  virtual void loadLevel(int index, const LevelFile& level);
+  /// The older form, for screens that still walk the level file themselves; does nothing unless overridden.
+  virtual void loadLevel(int /*index*/, const pugi::xml_node& /*root*/) {}
 
   /// A place is defined or a tower is sold; answers the place already at that position when there is one.
   virtual eng::IntrusivePtr<TowerPlace> addTowerPlace(const TowerPlaseDef& def) = 0;

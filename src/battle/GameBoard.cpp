@@ -2,6 +2,7 @@
 #include "battle/GameBoard.h"
 
 #include "engine/core/Numbers.h"
+#include "engine/core/Problems.h"
 
 #include "battle/BattleView.h"
 #include "battle/SkillParams.h"
@@ -21,6 +22,7 @@
 #include "framework/xmlLoader.h"
 #include "progress/Achievements.h"
 #include "progress/HeroExp.h"
+#include "progress/LevelFile.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "progress/WallClock.h"
@@ -116,62 +118,43 @@ void GameBoard::setLeaderboardHook(LeaderboardHook hook)
 
 void GameBoard::loadLevel(int index, GameMode mode)
 {
+  loadLevel(index, mode, readLevelFile(index));
+}
+
+void GameBoard::loadLevel(int index, GameMode mode, const LevelFile& level)
+{
   _levelIndex = index;
   _gameMode = mode;
   WaveGenerator::shared().setBoard(this);
   g_current = this;
 
-  const std::string file = LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml";
-  pugi::xml_document doc;
-  loadXmlResource(file, doc);
-  const pugi::xml_node root = doc.first_child();
-  if (!root)
-    eng::logLevel(eng::LogLevel::Warning, "%s: cannot parce file", file.c_str());
-
-  const std::string modeText = gameModeToStr(mode);
-  const std::string wavesName = mode == GameMode::normal ? "waves" : "waves_" + modeText;
-  pugi::xml_node params = root.child(modeText.c_str());
-  if (!params)
-    params = root;
-  const pugi::xml_node events = root.child("events");
-  const pugi::xml_node routesXml = root.child("routes");
-  const pugi::xml_node placesXml = root.child("towerplaces");
-  const pugi::xml_node wavesXml = root.child(wavesName.c_str());
-  if (!routesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: routesXml Node not found", file.c_str());
-  if (!placesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: placesXml Node not found", file.c_str());
-  if (!wavesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: wavesXml Node not found", file.c_str());
+  const LevelFile::Params& params = level.params(mode);
+  const LevelFile::Waves& waves = level.waves(mode);
+  // The reader names what every mode needs; a mode without its own waves is this load's fault.
+  if (level.loaded && !waves.present)
+    eng::reportProblem(level.file,
+                       std::string(level.root().name()) + "/" +
+                           (mode == GameMode::normal ? "waves" : "waves_" + gameModeToStr(mode)),
+                       "wavesXml Node not found");
 
   loadLevelParams(params);
   std::map<int, TripleRoute> routes;
-  loadRoutes(routes, routesXml);
+  loadRoutes(routes, level.routes);
   std::vector<TowerPlaseDef> places;
-  loadTowerPlaces(places, placesXml);
-  loadEvents(_events, events);
+  loadTowerPlaces(places, level.towerPlaces);
+  loadEvents(_events, level.events);
 
   // The generator appends: waves a lost battle left unplayed must not open the next level (a defeat, the
   // map, another level used to start on the last battle's remaining waves).
   WaveGenerator::shared().clear();
-  WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
+  WaveGenerator::shared().load(waves, mode == GameMode::survival);
 
   if (_view)
-    _view->loadLevel(index, root);
+    _view->loadLevel(index, level);
 
   std::vector<TripleRoute> list;
-  for (auto& [name, route] : routes) {
-    // A creep given a missing side lane would stand at the origin for ever; it walks the main one.
-    if (route.left.empty() && !route.main.empty()) {
-      log_once("%s: routes/route[name=%d]/left: expected points, using main", file.c_str(), name);
-      route.left = route.main;
-    }
-    if (route.right.empty() && !route.main.empty()) {
-      log_once("%s: routes/route[name=%d]/right: expected points, using main", file.c_str(), name);
-      route.right = route.main;
-    }
+  for (auto& [name, route] : routes)
     list.push_back(route);
-  }
   setCreepsRoutes(list);
 
   if (_view)
@@ -181,8 +164,7 @@ void GameBoard::loadLevel(int index, GameMode mode)
   const int minLevelHero = Config::shared().get_int("minLevelHero");
   _heroesAllowed = false;
   if (Config::shared().get_bool("useHero") && minLevelHero <= index) {
-    const std::vector<std::string> exclude = split(params.attribute("exclude").as_string(), ',');
-    _heroesAllowed = std::find(exclude.begin(), exclude.end(), "hero") == exclude.end();
+    _heroesAllowed = !params.excludesHeroes();
     if (_heroesAllowed)
       createHeroes();
   }
@@ -204,71 +186,64 @@ void GameBoard::loadLevel(int index, GameMode mode)
   }
 }
 
-void GameBoard::loadLevelParams(const pugi::xml_node& element)
+void GameBoard::loadLevelParams(const LevelFile::Params& params)
 {
-  const int startScore = element.attribute("startscore").as_int(0);
-  const int healths = element.attribute("healths").as_int(0);
-  _star1 = element.attribute("star1").as_int(0);
-  _star2 = element.attribute("star2").as_int(0);
-  _star3 = element.attribute("star3").as_int(0);
-  const std::string exclude = element.attribute("exclude").as_string();
+  _star1 = params.star1;
+  _star2 = params.star2;
+  _star3 = params.star3;
   _excludedTowers.clear();
-  if (!exclude.empty())
-    for (const std::string& name : split(exclude, ',')) {
-      _excludedTowers.insert(name);
-      if (_view)
-        _view->excludeTower(name);
-    }
-  ScoreCounter::shared().setMoney(Counter::gears, startScore, false);
-  ScoreCounter::shared().setMoney(Counter::lives, healths, false);
-  _finishParams.startLives = healths;
+  for (const std::string& name : params.excludeList()) {
+    _excludedTowers.insert(name);
+    if (_view)
+      _view->excludeTower(name);
+  }
+  ScoreCounter::shared().setMoney(Counter::gears, params.startScore, false);
+  ScoreCounter::shared().setMoney(Counter::lives, params.healths, false);
+  _finishParams.startLives = params.healths;
 }
 
-void GameBoard::loadRoutes(std::map<int, TripleRoute>& routes, const pugi::xml_node& element)
+void GameBoard::loadRoutes(std::map<int, TripleRoute>& routes, const std::vector<LevelFile::Route>& list)
 {
   routes.clear();
-  for (const pugi::xml_node r : element.children()) {
-    const int name = r.attribute("name").as_int(0);
-    if (routes.count(name)) {
-      eng::logLevel(eng::LogLevel::Warning, "duplicate routes by index. index[%d]", name);
+  for (const LevelFile::Route& r : list) {
+    // The reader already dropped repeated names; the first one stays here too.
+    if (routes.count(r.name))
       continue;
-    }
     TripleRoute route;
-    route.type = strToUnitLayer(r.attribute("type").as_string("earth"));
-    route.onlyForHero = strToBool(r.attribute("onlyforhero").as_string());
-    loadRoute(route.main, r.child("main"));
-    loadRoute(route.left, r.child("left"));
-    loadRoute(route.right, r.child("right"));
-    routes[name] = std::move(route);
+    route.type = r.type;
+    route.onlyForHero = r.onlyForHero;
+    loadRoute(route.main, r.main);
+    loadRoute(route.left, r.left);
+    loadRoute(route.right, r.right);
+    routes[r.name] = std::move(route);
   }
 }
 
-void GameBoard::loadRoute(Polyline& points, const pugi::xml_node& element)
+void GameBoard::loadRoute(Polyline& points, const std::vector<eng::Vec2>& filePoints)
 {
   points.clear();
-  for (const pugi::xml_node p : element.children())
-    points.emplace_back(attrFloat(p.attribute("x"), 0) * g_designScale,
-                        attrFloat(p.attribute("y"), 0) * g_designScale);
+  for (const eng::Vec2& p : filePoints)
+    points.emplace_back(p.x * g_designScale, p.y * g_designScale);
 }
 
-void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element)
+void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places,
+                                const std::vector<LevelFile::TowerPlace>& list)
 {
   places.clear();
-  for (const pugi::xml_node p : element.children()) {
+  for (const LevelFile::TowerPlace& p : list) {
     TowerPlaseDef def;
-    def.position = {attrFloat(p.attribute("x"), 0) * g_designScale,
-                    attrFloat(p.attribute("y"), 0) * g_designScale};
-    def.active = strToBool(p.attribute("active").as_string());
+    def.position = {p.position.x * g_designScale, p.position.y * g_designScale};
+    def.active = p.active;
     places.push_back(def);
   }
 }
 
-void GameBoard::loadEvents(std::map<std::string, EventsList>& events, const pugi::xml_node& element)
+void GameBoard::loadEvents(std::map<std::string, EventsList>& events,
+                           const std::vector<LevelFile::EventList>& lists)
 {
-  for (const pugi::xml_node list : element.children()) {
-    const std::string name = list.attribute("name").as_string();
-    EventsList& target = events[name];
-    for (const pugi::xml_node e : list.children())
+  for (const LevelFile::EventList& list : lists) {
+    EventsList& target = events[list.name];
+    for (const pugi::xml_node& e : list.events)
       if (EventPtr event = xmlLoader::load_event(e))
         target.push_back(event);
   }

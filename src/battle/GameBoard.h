@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "framework/EventBase.h"
+#include "progress/LevelFile.h"
 
 #include <functional>
 #include <map>
@@ -49,12 +50,17 @@ public:
   NodeExt* getEventsOwner() const { return _eventsOwner; }
 
   // --- level loading ------------------------------------------------------------------------------
+  /// Reads the level's file and loads it.
   void loadLevel(int index, GameMode mode);
-  void loadLevelParams(const pugi::xml_node& element);
-  void loadRoutes(std::map<int, TripleRoute>& routes, const pugi::xml_node& element);
-  void loadRoute(Polyline& points, const pugi::xml_node& element);
-  void loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element);
-  void loadEvents(std::map<std::string, EventsList>& events, const pugi::xml_node& element);
+  /// Loads a level already read (the content check and tests read once and load several boards).
+  void loadLevel(int index, GameMode mode, const LevelFile& level);
+  void loadLevelParams(const LevelFile::Params& params);
+  void loadRoutes(std::map<int, TripleRoute>& routes, const std::vector<LevelFile::Route>& list);
+  /// File points to scene points (the design scale).
+  void loadRoute(Polyline& points, const std::vector<eng::Vec2>& filePoints);
+  void loadTowerPlaces(std::vector<TowerPlaseDef>& places, const std::vector<LevelFile::TowerPlace>& list);
+  /// Adds to `events`: lists of one name accumulate.
+  void loadEvents(std::map<std::string, EventsList>& events, const std::vector<LevelFile::EventList>& lists);
   virtual void setCreepsRoutes(const std::vector<TripleRoute>& routes);
   const std::vector<TripleRoute>& getCreepsRoutes() const { return _routes; }
   /// Runs "name" from the level's event lists; an unknown name does nothing.

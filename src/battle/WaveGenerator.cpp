@@ -4,8 +4,6 @@
 #include "battle/BattleView.h"
 #include "battle/GameBoard.h"
 #include "battle/Unit.h"
-#include "foundation/Convert.h"
-#include "foundation/LogOnce.h"
 
 #include <pugixml.hpp>
 
@@ -17,15 +15,6 @@ template <class T> void insertCopy(std::vector<T>& v, std::size_t i)
 {
   const T value = v[i];
   v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), value);
-}
-
-// Negative numbers from a level file would wrap (scores are unsigned rewards) or index out of bounds.
-int nonNegative(int value, const char* what)
-{
-  if (value >= 0)
-    return value;
-  log_once("level: waves/wave: expected %s >= 0, got %d; using 0", what, value);
-  return 0;
 }
 } // namespace
 
@@ -59,62 +48,38 @@ WaveGenerator& WaveGenerator::shared()
 
 void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
 {
+  load(readWavesSection(section, "level", section.name()), infinityMode);
+}
+
+void WaveGenerator::load(const LevelFile::Waves& section, bool infinityMode)
+{
   _infinityMode = infinityMode;
-  const float defaultDelayOneWave = attrFloat(section.attribute("defaultdelayonewave"), 0);
-  _unitsRate = attrFloat(section.attribute("rate"), 1);
-  _unitsRateInc = 1 + attrFloat(section.attribute("rateinc"), 0);
-  if (const pugi::xml_attribute stretch = section.attribute("infinitymodewavestrech"))
-    _infinityModeWaveStretch = attrFloat(stretch, _infinityModeWaveStretch);
-  const bool devMode = _developerMode;
+  _unitsRate = section.rate;
+  _unitsRateInc = 1 + section.rateInc;
+  if (section.infinityModeWaveStretch)
+    _infinityModeWaveStretch = *section.infinityModeWaveStretch;
 
   int index = static_cast<int>(_waves.size());
-  for (const pugi::xml_node w : section.children("wave")) {
-    if (strToBool(w.attribute("dev").as_string()) && !devMode)
+  for (const LevelFile::Wave& w : section.waves) {
+    if (w.dev && !_developerMode)
       continue;
     WaveInfo wave;
-    wave.type = strToUnitLayer(w.attribute("routetype").as_string("earth"));
-    wave.delayOneWave = attrFloat(w.attribute("delayonewave"), 0);
-    if (wave.delayOneWave == 0)
-      wave.delayOneWave = defaultDelayOneWave;
-    const std::string defName = w.attribute("defaultname").as_string();
-    const float defHealthRate = attrFloat(w.attribute("defaulthealthrate"), 0);
-    const int defScore =
-        nonNegative(static_cast<int>(attrFloat(w.attribute("defaultscore"), 0)), "defaultscore");
-    const float defDelay = attrFloat(w.attribute("defaultdelay"), 0);
-    const RouteSubType defSub = strToRouteSubType(w.attribute("defaultroutesubtype").as_string("random"));
-    const int defRoute = nonNegative(w.attribute("defaultrouteindex").as_int(0), "defaultrouteindex");
-    int count = nonNegative(w.attribute("count").as_int(0), "count");
-    // Each creep of a wave is stored ahead: a count in the billions would take all memory at load.
-    constexpr int kMaxCount = 100000;
-    if (count > kMaxCount) {
-      log_once("level: waves/wave: expected count <= %d, got %d; using %d", kMaxCount, count, kMaxCount);
-      count = kMaxCount;
-    }
-
-    auto push = [&](const std::string& name, float rate, int score, float delay, RouteSubType sub,
-                    int route) {
-      wave.names.push_back(name);
-      wave.healthRates.push_back(rate);
-      wave.scores.push_back(score);
-      wave.delays.push_back(delay);
-      wave.routeSubTypes.push_back(sub);
-      wave.routeIndices.push_back(route);
-    };
-    if (count != 0) {
-      for (int i = 0; i < count; ++i)
-        push(defName, defHealthRate, defScore, defDelay, defSub, defRoute);
-    } else {
-      for (const pugi::xml_node e : w.children()) {
-        std::string name = e.attribute("name").as_string();
-        float rate = attrFloat(e.attribute("healthrate"), 0);
-        int score = nonNegative(e.attribute("score").as_int(0), "score");
-        float delay = attrFloat(e.attribute("delay"), 0);
-        RouteSubType sub = strToRouteSubType(e.attribute("routesubtype").as_string());
-        int route = nonNegative(e.attribute("routeindex").as_int(0), "routeindex");
-        push(name.empty() ? defName : name, rate == 0 ? defHealthRate : rate, score == 0 ? defScore : score,
-             delay == 0 ? defDelay : delay, sub == RouteSubType::random ? defSub : sub,
-             route == 0 ? defRoute : route);
-      }
+    wave.type = w.type;
+    wave.delayOneWave = w.delayOneWave;
+    const std::size_t n = w.entries.size();
+    wave.names.reserve(n);
+    wave.healthRates.reserve(n);
+    wave.scores.reserve(n);
+    wave.delays.reserve(n);
+    wave.routeSubTypes.reserve(n);
+    wave.routeIndices.reserve(n);
+    for (const LevelFile::Entry& e : w.entries) {
+      wave.names.push_back(e.name);
+      wave.healthRates.push_back(e.healthRate);
+      wave.scores.push_back(e.score);
+      wave.delays.push_back(e.delay);
+      wave.routeSubTypes.push_back(e.routeSubType);
+      wave.routeIndices.push_back(e.routeIndex);
     }
     wave.index = index++;
     _waves.push_back(std::move(wave));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "battle/BattleTypes.h"
+#include "progress/LevelFile.h"
 
 #include <list>
 #include <string>
@@ -41,7 +42,9 @@ public:
   void setDeveloperMode(bool on) { _developerMode = on; }
   GameBoard* getBoard() const { return _board; }
 
-  /// Reads a waves section and appends its waves.
+  /// Appends the waves of a level's section (developer waves only in the developer test mode).
+  void load(const LevelFile::Waves& waves, bool infinityMode);
+  /// Reads a waves section on its own and appends its waves.
   void load(const pugi::xml_node& wavesElement, bool infinityMode);
   void clear();
   void start();

@@ -29,7 +29,7 @@ struct RawFigures {
   bool ok = false;
 };
 
-RawFigures readLevelFile(const std::string& file)
+RawFigures readTowerLevelFigures(const std::string& file)
 {
   RawFigures r;
   pugi::xml_document doc;
@@ -99,7 +99,7 @@ void mlTowersInfo::load()
     t.labSpd = static_cast<float>(lab.attribute("spd").as_int(0));
     int maxLevel = 1;
     for (int level = 1; level <= maxLevel && level <= 100; ++level) {
-      const RawFigures r = readLevelFile("ini/units/" + t.name + std::to_string(level) + ".xml");
+      const RawFigures r = readTowerLevelFigures("ini/units/" + t.name + std::to_string(level) + ".xml");
       if (level == 1)
         maxLevel = std::max(1, r.maxLevel);
       if (!r.ok && level > 1)

@@ -13,7 +13,7 @@
 #include "framework/LayerLoader.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
-#include "progress/LevelParams.h"
+#include "progress/LevelFile.h"
 #include "scene/GameGS.h"
 
 #include <pugixml.hpp>
@@ -40,15 +40,6 @@ LoadLevelScene::BattleFactory& battleFactory()
 {
   static LoadLevelScene::BattleFactory factory = createBattle;
   return factory;
-}
-
-const char* wavesElementName(GameMode mode)
-{
-  switch (mode) {
-  case GameMode::normal: return "waves";
-  case GameMode::hard: return "waves_hard";
-  default: return "waves_survival";
-  }
 }
 
 void writeStat(eng::Node* tip, const std::string& path, float value)
@@ -171,25 +162,9 @@ void LoadLevelScene::showTip()
 
 std::set<std::string> LoadLevelScene::unitsOfLevel(int levelIndex, GameMode mode)
 {
-  std::set<std::string> names;
-  pugi::xml_document doc;
-  const std::string path = std::string(LevelParams::kDirectoryToMaps) + toStr(levelIndex) + ".xml";
-  if (!xmlLoader::openDocument(path, doc))
-    return names;
-  const pugi::xml_node waves = doc.first_child().child(wavesElementName(mode));
-  for (pugi::xml_node wave : waves.children()) {
-    for (pugi::xml_node unit : wave.children()) {
-      if (unit.type() != pugi::node_element)
-        continue;
-      pugi::xml_attribute name = unit.attribute("name");
-      if (!name)
-        name = unit.attribute("defaultname");
-      const std::string text = name.as_string();
-      if (!text.empty())
-        names.insert(text);
-    }
-  }
-  return names;
+  // The creeps the battle's waves will spawn, wave defaults and repeated waves included: an atlas left out
+  // here is a creep drawn without its pictures.
+  return readLevelFile(levelIndex).unitNames(mode);
 }
 
 LoadLevelScene::Atlases LoadLevelScene::atlasesToPreload(const std::set<std::string>& units,

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/UserData.h"
+#include "progress/LevelFile.h"
 #include "progress/ScoreCounter.h"
 #include "progress/XmlResource.h"
 
@@ -49,22 +50,18 @@ void LevelParams::load()
 
 void LevelParams::parceLevel(int index, Level& level)
 {
-  pugi::xml_document doc;
-  if (!loadXmlResource(kDirectoryToMaps + std::to_string(index) + ".xml", doc))
+  const LevelFile file = readLevelFile(index);
+  if (!file.loaded)
     return;
-  const pugi::xml_node root = doc.first_child();
-  level.waveCount = static_cast<int>(std::distance(root.child("waves").begin(), root.child("waves").end()));
-  level.waveCountHard =
-      static_cast<int>(std::distance(root.child("waves_hard").begin(), root.child("waves_hard").end()));
-  pugi::xml_node normal = root.child("normal");
-  if (!normal)
-    normal = root;
-  level.startGear = normal.attribute("startscore").as_int(0);
-  level.lives = normal.attribute("healths").as_int(0);
-  level.exclude = normal.attribute("exclude").as_string();
-  const pugi::xml_node hard = root.child("hard");
-  level.startGearHard = hard.attribute("startscore").as_int(0);
-  level.livesHard = hard.attribute("healths").as_int(0);
+  // The battle's reading of the same file: the waves a battle plays, and the mode's parameters with the
+  // root standing in for a missing mode child, so that the launch window shows what the battle starts with.
+  level.waveCount = file.normalWaves.playedCount();
+  level.waveCountHard = file.hardWaves.playedCount();
+  level.startGear = file.normalParams.startScore;
+  level.lives = file.normalParams.healths;
+  level.exclude = file.normalParams.exclude;
+  level.startGearHard = file.hardParams.startScore;
+  level.livesHard = file.hardParams.healths;
 }
 
 const LevelParams::Level* LevelParams::find(int index) const

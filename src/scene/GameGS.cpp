@@ -28,15 +28,18 @@
 #include "engine/core/Easing.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "foundation/Config.h"
 #include "foundation/Convert.h"
 #include "foundation/ImageManager.h"
 #include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "platform/AdsPlugin.h"
+#include "progress/LevelFile.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "scene/BattleDialogs.h"
@@ -44,7 +47,6 @@
 #include "scene/HudCommon.h"
 #include "scene/LevelStatisticLayer.h"
 #include "scene/ScoresNode.h"
-#include "framework/ScreenOpeners.h"
 #include "scene/ShootsEffects.h"
 #include "scene/SurvivalResult.h"
 #include "scene/TowerMenus.h"
@@ -283,7 +285,7 @@ void GameGS::setScoresNode(const eng::IntrusivePtr<ScoresNode>& node)
 
 // [SECTION] Level loading ----------------------------------------------------------------------------
 
-void GameGS::loadLevel(int index, const pugi::xml_node& root)
+void GameGS::loadLevel(int index, const LevelFile& level)
 {
   logEvent("loadLevel " + std::to_string(index));
   const std::string image = "images/maps/map" + std::to_string(index + 1) + ".jpg";
@@ -298,11 +300,8 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
     log_once("%s: missing map picture", image.c_str());
   }
 
-  pugi::xml_node params = root.child(_board.getGameMode() == GameMode::normal ? "normal" : "hard");
-  if (!params)
-    params = root;
-  for (const pugi::xml_node d : root.child("decorations").children()) {
-    const std::string name = d.name();
+  for (const LevelFile::Decoration& d : level.decorations) {
+    const std::string& name = d.name;
     const std::string file = "ini/maps/animations/" + name + ".xml";
     pugi::xml_document doc;
     if (!eng::FileUtils::getInstance().isFileExist(file) || !xmlLoader::openDocument(file, doc)) {
@@ -323,11 +322,10 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
       }
     }
     decoration->setName(name);
-    const eng::Vec2 p{attrFloat(d.attribute("x"), 0), attrFloat(d.attribute("y"), 0)};
-    decoration->setPosition(p);
-    decoration->setStartPosition(p);
-    const int z = d.attribute("z").as_int(0);
-    const std::string action = d.attribute("action").as_string("");
+    decoration->setPosition(d.position);
+    decoration->setStartPosition(d.position);
+    const int z = eng::clampToInt(static_cast<double>(d.z));
+    const std::string& action = d.action;
     decoration->setActionText(action);
     if (!action.empty())
       if (auto a = xmlLoader::load_action(action))
@@ -336,7 +334,7 @@ void GameGS::loadLevel(int index, const pugi::xml_node& root)
     if (z != 0)
       decoration->setLocalZOrder(z);
   }
-  _waveCooldown = attrFloat(params.attribute("wave_cooldown"), 20);
+  _waveCooldown = level.waveCooldown(_board.getGameMode());
   updateWaveCounter();
 
   pugi::xml_document gameParams;

@@ -58,7 +58,8 @@ public:
   void onKeyReleased(eng::KeyCode key);
 
   // --- model -> screen ---------------------------------------------------------------------------
-  void loadLevel(int index, const pugi::xml_node& root) override;
+  using BattleView::loadLevel;
+  void loadLevel(int index, const LevelFile& level) override;
   eng::IntrusivePtr<TowerPlace> addTowerPlace(const TowerPlaseDef& def) override;
   void eraseTowerPlace(TowerPlace* place) override;
   TowerPlace* getSelectedTowerPlaces() override;

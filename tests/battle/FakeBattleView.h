@@ -1,27 +1,22 @@
-// @file FakeBattleView: a battle screen that records every call the model makes, one line of text each.
+// @file FakeBattleView: the headless battle screen that also records every call the model makes, one line of
+// text each.
 #pragma once
 
-#include "battle/BattleView.h"
-#include "battle/Decoration.h"
-#include "battle/TowerPlace.h"
+#include "battle/HeadlessBattleView.h"
 #include "battle/WaveGenerator.h"
-#include "engine/core/Node.h"
 #include "foundation/Convert.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-class FakeBattleView : public BattleView {
+class FakeBattleView : public HeadlessBattleView {
 public:
   std::vector<std::string> calls;
-  std::vector<eng::IntrusivePtr<TowerPlace>> places;
-  TowerPlace* selected = nullptr;
-  std::vector<eng::IntrusivePtr<Decoration>> decorations;
-  /// Stands for the objects layer, so that node ownership behaves as on the real screen.
-  eng::IntrusivePtr<eng::Node> objects = eng::Node::create();
+  /// The screen's places and decorations, open to the tests (they plant markers and inspect places).
+  std::vector<eng::IntrusivePtr<TowerPlace>>& places = _places;
+  std::vector<eng::IntrusivePtr<Decoration>>& decorations = _decorations;
   FinishLevelParams* finished = nullptr;
-  int iconsCreated = 0;
   /// Recording every addObject/removeObject slows long runs; the benchmark turns it off.
   bool recordObjects = true;
 
@@ -33,81 +28,56 @@ public:
                                           [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
 
-  void loadLevel(int index, const pugi::xml_node&) override { log("loadLevel " + std::to_string(index)); }
+  using HeadlessBattleView::loadLevel;
+  void loadLevel(int index, const LevelFile& level) override
+  {
+    log("loadLevel " + std::to_string(index));
+    HeadlessBattleView::loadLevel(index, level);
+  }
   eng::IntrusivePtr<TowerPlace> addTowerPlace(const TowerPlaseDef& def) override
   {
     log("addTowerPlace " + pointToStr(def.position) + (def.active ? " active" : ""));
-    for (auto& p : places) {
-      float d = 0;
-      if (p->checkClick(def.position, d))
-        return p;
-    }
-    auto place = TowerPlace::create(def);
-    places.push_back(place);
-    objects->addChild(place);
-    return place;
+    return HeadlessBattleView::addTowerPlace(def);
   }
   void eraseTowerPlace(TowerPlace* place) override
   {
     log("eraseTowerPlace " + pointToStr(place->getPosition()));
-    auto it = std::find_if(places.begin(), places.end(), [&](auto& p) { return p.get() == place; });
-    if (it != places.end()) {
-      objects->removeChild(place);
-      places.erase(it);
-    }
-    selected = nullptr;
+    HeadlessBattleView::eraseTowerPlace(place);
   }
-  TowerPlace* getSelectedTowerPlaces() override { return selected; }
-  void setSelectedTowerPlaces(TowerPlace* place) override { selected = place; }
-  void resetSelectedPlace() override { selected = nullptr; }
-  std::vector<eng::IntrusivePtr<TowerPlace>> getTowerPlaces() override { return places; }
-  TowerPlace* getTowerPlaceInLocation(const eng::Vec2& point) override
+  void excludeTower(const std::string& name) override
   {
-    for (auto& p : places) {
-      float d = 0;
-      if (p->checkClick(point, d))
-        return p.get();
-    }
-    return nullptr;
+    log("excludeTower " + name);
+    HeadlessBattleView::excludeTower(name);
   }
-  void excludeTower(const std::string& name) override { log("excludeTower " + name); }
-  void startGame() override { log("startGame"); }
+  void startGame() override
+  {
+    log("startGame");
+    HeadlessBattleView::startGame();
+  }
   void createHeroMenu() override { log("createHeroMenu"); }
-  std::vector<eng::IntrusivePtr<Decoration>> getDecorations(const std::string& name) override
-  {
-    std::vector<eng::IntrusivePtr<Decoration>> out;
-    for (auto& d : decorations)
-      if (d->getName() == name)
-        out.push_back(d);
-    return out;
-  }
   void onCreateUnit(Unit*) override { log("onCreateUnit"); }
   void onDeathUnit(Unit*) override { log("onDeathUnit"); }
   void onDeathCanceled(Unit*) override { log("onDeathCanceled"); }
   void createIconForWave(const std::vector<eng::Vec2>& points, const WaveInfo& wave, UnitLayer layer,
-                         const std::vector<std::string>&, float delay) override
+                         const std::vector<std::string>& names, float delay) override
   {
-    ++iconsCreated;
     log("createIconForWave " + std::to_string(wave.index) + " " + unitLayerToStr(layer) + " at " +
         pointToStr(points.front()) + " delay " + floatToStr(delay));
+    HeadlessBattleView::createIconForWave(points, wave, layer, names, delay);
   }
   void onStartWave(const WaveInfo& wave) override { log("onStartWave " + std::to_string(wave.index)); }
   void onWaveFinished() override { log("onWaveFinished"); }
-  void updateWaveCounter() override {}
-  void updateSurvivalScore(int) override {}
-  void addObject(eng::Node* node, int) override
+  void addObject(eng::Node* node, int z) override
   {
     if (recordObjects)
       log("addObject");
-    if (node->getParent() == nullptr)
-      objects->addChild(node);
+    HeadlessBattleView::addObject(node, z);
   }
   void removeObject(eng::Node* node) override
   {
     if (recordObjects)
       log("removeObject");
-    if (node->getParent() == objects.get())
-      objects->removeChild(node);
+    HeadlessBattleView::removeObject(node);
   }
   void createEffect(Unit*, Unit*, const std::string& name) override { log("createEffect " + name); }
   void shake(float) override { log("shake"); }
@@ -131,5 +101,6 @@ public:
   {
     finished = params;
     log("onFinishGame");
+    HeadlessBattleView::onFinishGame(params);
   }
 };

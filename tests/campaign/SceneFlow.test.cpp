@@ -101,8 +101,9 @@ TEST_F(SceneFlowTest, BattleThatCannotBeBuiltLeavesForTheMap)
 TEST_F(SceneFlowTest, UnitsOfTheLevelByMode)
 {
   using Names = std::set<std::string>;
-  // A wave element with both "name" and "defaultname" uses "name"; repeats count once; empty names none.
-  EXPECT_EQ(LoadLevelScene::unitsOfLevel(0, GameMode::normal), (Names{"gnat", "boiler"}));
+  // The creeps the waves spawn: an entry's "name", else its wave's "defaultname" (an entry's own
+  // "defaultname" means nothing), a repeated wave's default; repeats count once.
+  EXPECT_EQ(LoadLevelScene::unitsOfLevel(0, GameMode::normal), (Names{"gnat", "boiler", "rivet"}));
   EXPECT_EQ(LoadLevelScene::unitsOfLevel(0, GameMode::hard), (Names{"anvil"}));
   EXPECT_EQ(LoadLevelScene::unitsOfLevel(0, GameMode::survival), (Names{"piston"}));
   EXPECT_TRUE(LoadLevelScene::unitsOfLevel(42, GameMode::normal).empty());

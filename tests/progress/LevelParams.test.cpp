@@ -26,7 +26,7 @@ TEST_F(LevelParamsTest, ReadsLevelsUntilTheFirstMissingNumber)
   EXPECT_EQ(2, p.getWaveCount(0, true));
   EXPECT_EQ("tesla", p.getExclude(0, false));
   EXPECT_EQ(80, p.getStartGear(1, false)) << "no normal child: the root's attributes";
-  EXPECT_EQ(0, p.getLives(1, true));
+  EXPECT_EQ(7, p.getLives(1, true)) << "no hard child: the root's, as the battle reads it";
   EXPECT_EQ(0, p.getAwardGold(7, 1, false)) << "a level outside the table answers 0";
   EXPECT_EQ(0, p.getTickets(7, false));
 }
