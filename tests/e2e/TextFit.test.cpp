@@ -1,6 +1,7 @@
 // @file No text leaves its frame: the real screens played headless by script at 800×600, 1366×768 and
-// 1920×1080, in English and in German, and every shown label's drawn box (from the scene dumps) checked
-// against the button it captions, the panel it is written on, and the window.
+// 1920×1080, in English and in German (the campaign's screens, a battle with its tower menus, pause, victory
+// and defeat), and every shown label's drawn box (from the scene dumps) checked against the button it
+// captions, the panel it is written on, and the window.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +210,11 @@ struct Window {
   const char* lang;
 };
 
+void PrintTo(const Window& w, std::ostream* out)
+{
+  *out << w.size << " " << w.lang;
+}
+
 class TextFit : public ::testing::TestWithParam<Window> {};
 
 } // namespace
@@ -272,6 +279,38 @@ TEST_P(TextFit, EveryShownTextStaysInsideItsFrameAndTheWindow)
       for (const std::string& p : textsOutOfFrame(parseDump(text)))
         problems += std::string(screen) + ": " + p + "\n";
     }
+  }
+
+  // The tower menus: a stone ring has no name to tap it by, and where it stands depends on the window, so the
+  // battle's own dump says where to tap.
+  float ring[2] = {0, 0};
+  for (const DumpNode& n : parseDump(read(dir / "fit_victory" / "fit_battle.json")))
+    if (n.type == "TowerPlace" && n.hasBox) {
+      ring[0] = (n.box[0] + n.box[2]) / 2;
+      ring[1] = (n.box[1] + n.box[3]) / 2;
+      break;
+    }
+  ASSERT_GT(ring[0], 0) << "no stone ring in the battle's dump";
+  const std::string tapRing = "tap " + std::to_string(ring[0]) + " " + std::to_string(ring[1]) + "\n";
+  const fs::path menus = dir / "fit_menus";
+  fs::create_directories(menus);
+  std::ofstream(menus / "menus.txt") << "at 3 " << tapRing << "at 3.4 expect visible //menucreatetower\n"
+                                     << "at 3.4 dump fit_buildmenu.json\n"
+                                     << "at 3.6 tap node //menucreatetower/gatling\n"
+                                     << "at 4 dump fit_buildmenu_chosen.json\n"
+                                     << "at 4.2 tap node //menucreatetower/gatling\n"
+                                     << "at 4.8 " << tapRing << "at 5.2 expect visible //menutower\n"
+                                     << "at 5.2 dump fit_towermenu.json\nat 5.5 quit\n";
+  const auto r = testsupport::runShell(
+      "cd '" + menus.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
+      "' --fixed-dt 0.0166667 --seed 7 --null-video --window " + w.size + " --lang " + w.lang +
+      " --userdata '" + (menus / "progress").string() + "' --battle 0 --script menus.txt 2>&1");
+  ASSERT_EQ(r.status, 0) << "the tower menus at " << w.size << " " << w.lang << ":\n" << r.output;
+  for (const char* screen : {"buildmenu", "buildmenu_chosen", "towermenu"}) {
+    const std::string text = read(menus / (std::string("fit_") + screen + ".json"));
+    ASSERT_FALSE(text.empty()) << screen;
+    for (const std::string& p : textsOutOfFrame(parseDump(text)))
+      problems += std::string(screen) + ": " + p + "\n";
   }
   EXPECT_EQ(problems, "") << "at " << w.size << " in " << w.lang;
   fs::remove_all(dir);
