@@ -1,7 +1,7 @@
 // @file No text leaves its frame: the real screens played headless by script at 800×600, 1366×768 and
-// 1920×1080, in English and in German (the campaign's screens, a battle with its tower menus, pause, victory
-// and defeat), and every shown label's drawn box (from the scene dumps) checked against the button it
-// captions, the panel it is written on, and the window.
+// 1920×1080, in English and in German (the campaign's screens, a battle with its tower menus, the first
+// creep's page, the box of bonus items, pause, victory and defeat), and every shown label's drawn box (from
+// the scene dumps) checked against the button it captions, the panel it is written on, and the window.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +199,10 @@ const std::vector<Play>& plays()
        "  <scores_1 value=\"500\"/>\n  <levelstars_0 value=\"3\"/>\n  <levelstars_1 value=\"2\"/>\n"
        "  <levelstars_2 value=\"1\"/>\n  <levelstars_3 value=\"3\"/>\n",
        {"dailygift", "map_returning", "launch_won"}},
-      {"fit_victory.txt", "--battle 0 --autoplay", nullptr, {"battle", "pause", "victory"}},
+      {"fit_victory.txt",
+       "--battle 0 --autoplay",
+       nullptr,
+       {"battle", "unitinfo", "boxmenu", "boxmenu_item", "pause", "victory"}},
       {"fit_defeat.txt", "--battle 0 --call-waves", nullptr, {"defeat"}},
   };
   return all;
