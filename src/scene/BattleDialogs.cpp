@@ -121,6 +121,19 @@ bool BattleDialog::setProperty(const std::string& name, const std::string& value
   return LayerExt::setProperty(name, value);
 }
 
+void BattleDialog::setText(const std::string& text, float fontSize)
+{
+  constexpr float kWidth = 500, kHeight = 150;
+  auto label = hud::label(text, fontSize);
+  label->setName("text");
+  label->setMaxLineWidth(kWidth);
+  label->setAlignment(eng::TextAlign::Center);
+  fitToFrame(label.get(), {kWidth, kHeight});
+  const eng::Size win = eng::Director::getInstance().getWinSize();
+  label->setPosition({win.width / 2, win.height / 2 + 20});
+  addChild(label, 3);
+}
+
 void BattleDialog::setTitle(const std::string& text)
 {
   auto title = hud::label(text, 44);

@@ -1,7 +1,8 @@
 // @file No text leaves its frame: the real screens played headless by script at 800×600, 1366×768 and
 // 1920×1080, in English and in German (the campaign's screens, a battle with its tower menus, the first
-// creep's page, the box of bonus items, pause, victory and defeat), and every shown label's drawn box (from
-// the scene dumps) checked against the button it captions, the panel it is written on, and the window.
+// creep's page, the box of bonus items, pause, victory and defeat, a survival battle and its result), and
+// every shown label's drawn box (from the scene dumps) checked against the button it captions, the panel it
+// is written on, and the window.
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ const std::vector<Play>& plays()
       {"fit_campaign.txt",
        "",
        nullptr,
-       {"title", "settings", "map", "launch", "locked", "laboratory", "shop", "heroes", "roulette",
+       {"title", "settings", "dialog", "map", "launch", "locked", "laboratory", "shop", "heroes", "roulette",
         "slotmachine", "survival", "dailywheel"}},
       {"fit_returning.txt",
        "",
@@ -204,6 +205,10 @@ const std::vector<Play>& plays()
        nullptr,
        {"battle", "unitinfo", "boxmenu", "boxmenu_item", "pause", "victory"}},
       {"fit_defeat.txt", "--battle 0 --call-waves", nullptr, {"defeat"}},
+      {"fit_survival.txt",
+       "--battle 12 --mode survival --call-waves",
+       nullptr,
+       {"survival_battle", "survival_result"}},
   };
   return all;
 }
