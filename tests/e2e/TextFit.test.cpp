@@ -192,8 +192,8 @@ const std::vector<Play>& plays()
       {"fit_campaign.txt",
        "",
        nullptr,
-       {"title", "settings", "dialog", "map", "launch", "locked", "laboratory", "shop", "heroes", "roulette",
-        "slotmachine", "survival", "dailywheel"}},
+       {"title", "settings", "dialog", "map", "launch", "locked", "laboratory", "laboratory_confirm", "shop",
+        "heroes", "roulette", "slotmachine", "survival", "dailywheel"}},
       {"fit_returning.txt",
        "",
        "  <award_was_obtained_for_real_default value=\"1\"/>\n  <level_passed value=\"4\"/>\n"
