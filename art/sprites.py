@@ -299,18 +299,25 @@ def rings(x, y, w, n, step):
     return "".join(rect(x - 1, y - i * step, w + 2, 3, BRASS, 1, 1.5) for i in range(n))
 
 
-def tower_body(family, L):
-    """Static part of a tower of level L (1..5); origin at the plate centre, y down."""
+MORTAR_PIVOT = {L: 18 + 3 * L for L in range(1, 6)}  # height of the barrel's pivot over the plate centre
+
+
+def tower_body(family, L, barrel=True):
+    """Static part of a tower of level L (1..5); origin at the plate centre, y down. Without `barrel` the
+    mortar's tube is left off: the battle draws it as a part of its own that turns toward the target."""
     out = plate(L)
     if family == "mortar":
         w, hgt = 34 + 3 * L, 16 + 3 * L
         out += rect(-w / 2, -hgt - 4, w, hgt, IRON, 5)
         out += rings(-w / 2, -8, w, min(L, 3), 5)
-        barrels = 2 if L == 5 else 1
-        for b in range(barrels):
-            off = (b - (barrels - 1) / 2) * 16
-            bw, bl = 11 + 2 * L, 20 + 3 * L
-            out += g(rect(-bw / 2, -bl, bw, bl, SOOT, 3) + rect(-bw / 2 - 2, -bl, bw + 4, 5, BRASS, 2), off, -hgt - 2, 1, 1, 20)
+        if barrel:
+            barrels = 2 if L == 5 else 1
+            for b in range(barrels):
+                off = (b - (barrels - 1) / 2) * 16
+                bw, bl = 11 + 2 * L, 20 + 3 * L
+                out += g(rect(-bw / 2, -bl, bw, bl, SOOT, 3) + rect(-bw / 2 - 2, -bl, bw + 4, 5, BRASS, 2), off, -hgt - 2, 1, 1, 20)
+        else:
+            out += ell(0, -MORTAR_PIVOT[L], 12 + L, 5 + L * 0.5, "#8a8f96")  # the turntable under the tube
         if L >= 4:
             out += gear(-w / 2 + 2, -hgt + 2, 6)
     elif family == "gatling":
@@ -352,6 +359,25 @@ def tower_body(family, L):
     return out
 
 
+def mortar_barrel(L):
+    """The mortar's tube (two at level 5) pointing right (rotation 0) from its pivot at the canvas centre.
+    Seen from above and raised toward the sky, it widens to the muzzle; it is the same on both sides of its
+    axis, so it reads right at any turn."""
+    out = ""
+    barrels = 2 if L == 5 else 1
+    bw, bl = 11 + 2 * L, 20 + 3 * L
+    for b in range(barrels):
+        off = (b - (barrels - 1) / 2) * 16
+        near, far = bw * 0.42, bw * 0.58
+        out += poly([(-6, off - near), (bl, off - far), (bl, off + far), (-6, off + near)], SOOT)
+        out += rect(bl - 8, off - far - 2, 6, 2 * far + 4, BRASS, 2)
+        out += ell(bl, off, 3.5, far * 0.9, "#0d0e10", 1.5)
+    for b in range(barrels):
+        off = (b - (barrels - 1) / 2) * 16
+        out += ell(0, off, 6, 6, IRON, 2) + dot(0, off, 2.2, BRASS)
+    return out
+
+
 def tower_head(family, L):
     """Turning head of a gatling or flamer, pointing right (rotation 0), pivot at the canvas centre."""
     out = ""
@@ -377,6 +403,10 @@ def tower_frames():
     for fam in TOWERS:
         for L in range(1, 6):
             frames["%s_%d.png" % (fam, L)] = svg(96, 128, g(tower_body(fam, L), 48, 112))
+            if fam == "mortar":
+                # The full picture stays for the menus; the battle puts the base and the turning tube together.
+                frames["mortar_base_%d.png" % L] = svg(96, 128, g(tower_body(fam, L, barrel=False), 48, 112))
+                frames["mortar_barrel_%d.png" % L] = svg(96, 96, g(mortar_barrel(L), 48, 48))
             if fam in ("gatling", "flamer"):
                 frames["%s_head_%d.png" % (fam, L)] = svg(64, 64, g(tower_head(fam, L), 32, 32))
     frames["bullet_shell.png"] = svg(20, 20, ell(10, 10, 6, 6, SOOT) + dot(14, 6, 2.5, FIRE))

@@ -18,7 +18,7 @@ import sprites  # noqa: E402
 RES = os.path.join(ROOT, "resources")
 
 
-def render_all(jobs, tmp):
+def render_all(jobs, tmp, workers=None):
     """jobs: {key: svg text}; returns {key: PIL image}."""
     paths = {}
     for i, (key, text) in enumerate(jobs.items()):
@@ -32,7 +32,7 @@ def render_all(jobs, tmp):
         subprocess.run(["rsvg-convert", p, "-o", p[:-4] + ".png"], check=True)
         return key, p[:-4] + ".png"
 
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as ex:
+    with concurrent.futures.ThreadPoolExecutor(workers or os.cpu_count() or 4) as ex:
         done = dict(ex.map(one, paths.items()))
     return {k: Image.open(v).copy() for k, v in done.items()}
 
@@ -49,7 +49,10 @@ def save_loose(images):
         img.save(out, optimize=True)
 
 
-def main():
+def main(argv):
+    # --only ATLAS [--only ATLAS...]: render just those atlases (resources-relative .png paths), on 4 workers;
+    # the other pictures are left as they are.
+    only = [argv[i + 1] for i, a in enumerate(argv[:-1]) if a == "--only"]
     groups = {}   # atlas path -> {frame name: svg}
     loose = {}    # resource path -> svg
     for kind in sprites.CREEPS:
@@ -86,6 +89,12 @@ def main():
     groups["images/gamescene/hud.png"] = hud_frames
     groups["images/gamescene/buttoln_skills.png"] = flashes
     loose.update(hud_loose)
+    if only:
+        unknown = [o for o in only if o not in groups]
+        if unknown:
+            sys.exit("build_sprites: no atlas %s" % ", ".join(unknown))
+        groups = {k: v for k, v in groups.items() if k in only}
+        loose = {}
     jobs = {}
     for path, frames in groups.items():
         for name, text in frames.items():
@@ -93,13 +102,14 @@ def main():
     for rel, text in loose.items():
         jobs[("", rel)] = text
     with tempfile.TemporaryDirectory() as tmp:
-        images = render_all(jobs, tmp)
+        images = render_all(jobs, tmp, 4 if only else None)
     for path, frames in groups.items():
         save_atlas(os.path.join(RES, path), {n: images[(path, n)] for n in frames})
     save_loose({rel: images[("", rel)] for rel in loose})
-    Image.new("RGBA", (1, 1), (255, 255, 255, 255)).save(os.path.join(RES, "images/square.png"))
-    print("sprites: %d atlases, %d loose pictures" % (len(groups), len(loose) + 1))
+    if not only:
+        Image.new("RGBA", (1, 1), (255, 255, 255, 255)).save(os.path.join(RES, "images/square.png"))
+    print("sprites: %d atlases, %d loose pictures" % (len(groups), len(loose) + (0 if only else 1)))
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -246,7 +246,12 @@ def tower_file(fam, L):
             bp.append("%d,%d,%dx%d" % (a, -a, dx, top + dy))
         attrs["bullet_params"] = "|".join(bp)
     kids = []
-    nodes = [E("node", {"type": "sprite", "name": "skin", "image": "%s_%d.png" % (fam, L), "center": "0.5x0.125"})]
+    skin = "mortar_base_%d.png" % L if fam == "mortar" else "%s_%d.png" % (fam, L)
+    nodes = [E("node", {"type": "sprite", "name": "skin", "image": skin, "center": "0.5x0.125"})]
+    if fam == "mortar":
+        # The tube turns toward the target by itself (a "barrel" node); it starts aimed at the viewer's left.
+        nodes.append(E("node", {"type": "barrel", "name": "barrel", "image": "mortar_barrel_%d.png" % L,
+                                "pos": "0x%d" % (18 + 3 * L), "center": "0.5x0.5", "rotation": 150}))
     if fam in HEAD_Y:
         nodes.append(E("node", {"type": "sprite", "name": "head", "image": "%s_head_%d.png" % (fam, L),
                                 "pos": "0x%d" % HEAD_Y[fam](L), "center": "0.5x0.5"}))
@@ -254,7 +259,11 @@ def tower_file(fam, L):
                             "visible": "no", "scale": "%gx%g" % (s["radius"] / 128.0, s["radius"] / 128.0 / ISO)}))
     kids.append(E("children", {}, *nodes))
     kick = "Sequence[ScaleTo[0.05,1.06,0.92],ScaleTo[0.12,1,1]]"
-    kids.append(actions([("recoil", kick), ("flash", "Sequence[TintTo[0.05,255,230,160],TintTo[0.2,255,255,255]]")]))
+    flash = "Sequence[TintTo[0.05,255,230,160],TintTo[0.2,255,255,255]]"
+    acts = [("recoil", kick), ("flash", flash)]
+    if fam == "mortar":
+        acts.append(("kick", "Sequence[ScaleTo[0.05,0.78,1.06],ScaleTo[0.16,1,1]]"))  # along the tube's own axis
+    kids.append(actions(acts))
     table = [("sleep", "seetarget", "cocking"), ("cocking", "ready", "readyfire"), ("readyfire", "charge", "charging"),
              ("charging", "ready", "readyfire"), ("readyfire", "notarget", "waittarget"),
              ("waittarget", "relax", "relaxation"), ("waittarget", "seetarget", "readyfire"),
@@ -272,9 +281,13 @@ def tower_file(fam, L):
     kids.append(mover(s["angles"], 23 if len(s["angles"]) == 8 else 46))
     shoot_sound = {"mortar": "howitzer_shoot", "gatling": "ackack_shoot", "flamer": "firegun_shoot",
                    "frost": "nitrogen_shoot", "tesla": "tesla_shoot"}[fam]
-    ev = [("on_shoot", [E("runaction", {"action": "recoil", "target": "head" if fam in HEAD_Y else "skin"}),
-                        E("playsound", {"sound": SND % shoot_sound})]),
-          ("on_cocking", [E("runaction", {"action": "flash", "target": "skin"})]),
+    shoot = [E("runaction", {"action": "recoil", "target": "head" if fam in HEAD_Y else "skin"})]
+    cock = [E("runaction", {"action": "flash", "target": "skin"})]
+    if fam == "mortar":
+        shoot.append(E("runaction", {"action": "kick", "target": "barrel"}))
+        cock.append(E("runaction", {"action": "flash", "target": "barrel"}))
+    ev = [("on_shoot", shoot + [E("playsound", {"sound": SND % shoot_sound})]),
+          ("on_cocking", cock),
           ("ondeselect", [E("setproperty", {"property": "visible", "value": "no", "target": "range"})]),
           ("onselect", [E("setproperty", {"property": "visible", "value": "yes", "target": "range"})])]
     if fam in HEAD_Y:

@@ -5,6 +5,7 @@
 #include "battle/Bullet.h"
 #include "battle/EventHeroMoveTo.h"
 #include "battle/Hero.h"
+#include "battle/TowerBarrel.h"
 #include "battle/UnitDesant.h"
 #include "battle/UnitUnstoppable.h"
 #include "battle/UnitWithFadeEffects.h"
@@ -23,6 +24,7 @@ void registerUnitClasses(Factory& factory)
   factory.book("unitwithfadeeffects",
                [] { return eng::IntrusivePtr<eng::Ref>(eng::make<UnitWithFadeEffects>()); });
   factory.book("airbomb", [] { return eng::IntrusivePtr<eng::Ref>(eng::make<Airbomb>()); });
+  factory.book<TowerBarrel>("barrel");
   installHeroCreator([] { return UserData::shared().hero_getSelected(); },
                      [](const std::string& name) { return HeroExp::shared().skills(name); });
 }

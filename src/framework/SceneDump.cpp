@@ -56,6 +56,19 @@ void dumpNode(eng::Node& node, const eng::Node* root, int depth, std::string& ou
   out += std::string(", \"visible\": ") + (node.isVisible() ? "true" : "false");
   out += ", \"x\": " + number(world.x) + ", \"y\": " + number(world.y);
   out += ", \"width\": " + number(size.width) + ", \"height\": " + number(size.height);
+  // Where the node is drawn, with every scale and turn of its ancestors: what a check of the layout needs.
+  const eng::Vec2 corners[] = {node.convertToWorldSpace({0, 0}), node.convertToWorldSpace({size.width, 0}),
+                               node.convertToWorldSpace({0, size.height}),
+                               node.convertToWorldSpace({size.width, size.height})};
+  float left = corners[0].x, right = corners[0].x, bottom = corners[0].y, top = corners[0].y;
+  for (const eng::Vec2& c : corners) {
+    left = std::min(left, c.x);
+    right = std::max(right, c.x);
+    bottom = std::min(bottom, c.y);
+    top = std::max(top, c.y);
+  }
+  out +=
+      ", \"box\": [" + number(left) + ", " + number(bottom) + ", " + number(right) + ", " + number(top) + "]";
   out += ", \"z\": " + std::to_string(node.getLocalZOrder());
   out += ", \"actions\": " + std::to_string(node.getNumberOfRunningActions());
   if (const auto* label = dynamic_cast<const eng::Label*>(&node))

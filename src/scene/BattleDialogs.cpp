@@ -5,25 +5,24 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Label.h"
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/Convert.h"
 #include "foundation/Language.h"
+#include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
 #include "framework/LabelFit.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "scene/DialogLayer.h"
 #include "scene/DialogRestartGame.h"
-#include "engine/core/Label.h"
-#include "foundation/Language.h"
-#include "foundation/UserData.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
 #include "scene/ScoreLayer.h"
-#include "framework/ScreenOpeners.h"
 
 namespace {
 std::string translated(const std::string& key, const std::string& fallback)
@@ -75,11 +74,15 @@ bool BattleDialog::init()
   addChild(_buttons, 2);
   // The back key counts as one of the window's buttons: after it, nothing else is taken.
   _keys = eng::EventListenerKeyboard::create();
-  _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event*) {
+  _keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
     // P closes the pause window as it opened it; on a result window it is not a way out.
     const bool p = static_cast<int>(key) == 'p' || static_cast<int>(key) == 'P';
-    if (!_done && (key == eng::KeyCode::Back || (p && dynamic_cast<GamePauseLayer*>(this))))
+    if (!_done && (key == eng::KeyCode::Back || (p && dynamic_cast<GamePauseLayer*>(this)))) {
+      // The key was this window's: the screen below (the title leaves the game on it) must not take it too.
+      if (event)
+        event->stopPropagation();
       onBackKey();
+    }
   };
   eng::EventDispatcher::getInstance().addEventListenerWithSceneGraphPriority(_keys, this);
   return true;
@@ -116,6 +119,19 @@ bool BattleDialog::setProperty(const std::string& name, const std::string& value
     return true;
   }
   return LayerExt::setProperty(name, value);
+}
+
+void BattleDialog::setText(const std::string& text, float fontSize)
+{
+  constexpr float kWidth = 500, kHeight = 150;
+  auto label = hud::label(text, fontSize);
+  label->setName("text");
+  label->setMaxLineWidth(kWidth);
+  label->setAlignment(eng::TextAlign::Center);
+  fitToFrame(label.get(), {kWidth, kHeight});
+  const eng::Size win = eng::Director::getInstance().getWinSize();
+  label->setPosition({win.width / 2, win.height / 2 + 20});
+  addChild(label, 3);
 }
 
 void BattleDialog::setTitle(const std::string& text)

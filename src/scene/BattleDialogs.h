@@ -40,6 +40,9 @@ public:
 
 protected:
   void setTitle(const std::string& text);
+  /// The window's message under its title, named "text": wrapped to the parchment and shrunk when it is
+  /// still too tall for the room above the buttons.
+  void setText(const std::string& text, float fontSize);
   void addButton(const std::string& name, const std::string& caption, const std::string& callback);
   /// Closes this window and leaves its scene on top.
   void closeSelf();

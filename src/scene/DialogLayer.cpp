@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "foundation/Config.h"
 #include "foundation/Language.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/SmartScene.h"
 #include "framework/xmlLoader.h"
 #include "scene/HudCommon.h"
-#include "framework/ScreenOpeners.h"
 
 namespace {
 constexpr const char* kNoFuelDialog = "ini/dialogs/nofuel.xml";
@@ -69,13 +69,8 @@ bool DialogLayer::initDialog(const std::string& description, Answer callback)
   const auto& params = getParamCollection();
   // A key without a translation shows the description's own fallback text rather than nothing.
   setTitle(translated(params.get("title", ""), params.get("title_fallback", "")));
-  if (!getChildByName("text")) {
-    auto text = hud::label(translated(params.get("text", ""), params.get("text_fallback", "")), 28);
-    text->setName("text");
-    const eng::Size win = eng::Director::getInstance().getWinSize();
-    text->setPosition({win.width / 2, win.height / 2 + 20});
-    addChild(text, 3);
-  }
+  if (!getChildByName("text"))
+    setText(translated(params.get("text", ""), params.get("text_fallback", "")), 28);
   addButton("yes", translated(params.get("yes", "dialog_yes"), "Yes"), "yes");
   addButton("no", translated(params.get("no", "dialog_no"), "No"), "no");
   return true;

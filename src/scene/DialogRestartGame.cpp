@@ -40,15 +40,10 @@ bool DialogRestartGame::initNotice()
   }
   const auto& params = getParamCollection();
   setTitle(translated(params.get("title", "dialog_closegame_title"), "Full screen"));
-  if (!getChildByName("text")) {
-    auto text = hud::label(translated(params.get("text", "dialog_closegame_text"),
-                                      "The change takes effect at the next start. Close the game now?"),
-                           24);
-    text->setName("text");
-    const eng::Size win = eng::Director::getInstance().getWinSize();
-    text->setPosition({win.width / 2, win.height / 2 + 20});
-    addChild(text, 3);
-  }
+  if (!getChildByName("text"))
+    setText(translated(params.get("text", "dialog_closegame_text"),
+                       "The change takes effect at the next start. Close the game now?"),
+            24);
   addButton("yes", translated("dialog_yes", "Yes"), "yes");
   addButton("no", translated("dialog_no", "No"), "no");
   return true;

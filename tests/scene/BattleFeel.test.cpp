@@ -4,12 +4,13 @@
 
 #include "battle/Bullet.h"
 #include "battle/IndicatorNode.h"
+#include "battle/TowerBarrel.h"
 #include "battle/TowerPlace.h"
 #include "battle/Unit.h"
 #include "foundation/Language.h"
 #include "scene/BattleDialogs.h"
-#include "scene/TowerMenus.h"
 #include "scene/ScoresNode.h"
+#include "scene/TowerMenus.h"
 #include "scene/WaveIcon.h"
 #include "scene/hud/BattleFeedback.h"
 
@@ -184,7 +185,8 @@ TEST_F(BattleFeelTest, TowerMenuShowsTheUpgradesChangeAndTheLockSendsToTheLabora
   if (mlTowersInfo::shared().get_dmg(name, 1) != mlTowersInfo::shared().get_dmg(name, 2)) {
     EXPECT_NE(dmg->getString().find(change), std::string::npos) << dmg->getString();
   }
-  EXPECT_NEAR(TowerMenuBase::rangeCircle()->getContentSize().width * TowerMenuBase::rangeCircle()->getScaleX(),
+  EXPECT_NEAR(TowerMenuBase::rangeCircle()->getContentSize().width *
+                  TowerMenuBase::rangeCircle()->getScaleX(),
               2 * mlTowersInfo::shared().radiusInPixels(name, 2), 0.5f);
   tap({5, 5});
 
@@ -251,7 +253,8 @@ TEST_F(BattleFeelTest, KeyboardCallsTheWavePausesSpeedsUpAndBuilds)
     keys.dispatchKey(static_cast<eng::KeyCode>(c), false);
     steps(1);
   };
-  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible()); ++i)
+  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible());
+       ++i)
     steps(1);
   ASSERT_FALSE(screen->isFirstWaveStarted());
   press(' ');
@@ -287,7 +290,8 @@ TEST_F(BattleFeelTest, KeyboardCallsTheWavePausesSpeedsUpAndBuilds)
 
 TEST_F(BattleFeelTest, TheWaveIconPreviewsItsCreepsAndKeepsClearOfTheButtons)
 {
-  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible()); ++i)
+  for (int i = 0; i < 300 && (screen->getWaveIcons().empty() || !screen->getWaveIcons().front()->isVisible());
+       ++i)
     steps(1);
   ASSERT_FALSE(screen->getWaveIcons().empty());
   WaveIcon* icon = screen->getWaveIcons().front().get();
@@ -378,4 +382,34 @@ TEST_F(BattleFeelTest, BlastsAndTheBossShakeTheScreen)
   ASSERT_GE(boss->getDefaultHealth(), battlefeedback::kBossHealth);
   battlefeedback::onDeathUnit(*screen, boss.get());
   EXPECT_GT(screen->getNumberOfRunningActions(), 0u) << "the fall of a boss shakes the screen";
+}
+
+TEST_F(BattleFeelTest, ABuiltMortarTurnsItsTubeTowardTheCreepItShootsAt)
+{
+  ScoreCounter::shared().setMoney(Counter::gears, 5000, false);
+  ScoreCounter::shared().setMoney(Counter::lives, 1000, false);
+  tap(onScreen(screen->getTowerPlaces().front().get()));
+  MenuCreateTower* build = screen->getMenuCreateTower();
+  tapItem(build, "mortar");
+  tapItem(build, "mortar");
+  const auto towers = unitsWhere(screen, false);
+  ASSERT_EQ(towers.size(), 1u);
+  Unit* mortar = towers.front();
+  auto* barrel = dynamic_cast<TowerBarrel*>(mortar->getChildByName("barrel"));
+  ASSERT_NE(barrel, nullptr);
+  const float before = barrel->getRotation();
+  callFirstWave();
+  for (int i = 0; i < 60 * 120 && mortar->getTargets().empty(); ++i)
+    steps(1);
+  ASSERT_FALSE(mortar->getTargets().empty()) << "a creep came into range";
+  // The running battle turns the tube by itself, frame by frame, until it points at the target.
+  for (int i = 0; i < 90; ++i) {
+    steps(1);
+    if (mortar->getTargets().empty())
+      break;
+  }
+  ASSERT_FALSE(mortar->getTargets().empty());
+  const float wanted = TowerBarrel::aimAt(mortar->getPosition(), mortar->getTargets().front()->getPosition());
+  EXPECT_NE(barrel->getRotation(), before);
+  EXPECT_NEAR(std::remainder(barrel->getRotation() - wanted, 360.f), 0, 8) << "it follows a walking creep";
 }

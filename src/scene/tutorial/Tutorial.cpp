@@ -12,6 +12,11 @@
 #include "progress/ScoreCounter.h"
 #include "scene/tutorial/TutorialManager.h"
 
+namespace {
+// Before every listener bound to a node and every other fixed one.
+constexpr int kTapListenerPriority = -1000;
+} // namespace
+
 void Tutorial::bookProperties()
 {
   static const bool booked = [] {
@@ -182,21 +187,24 @@ void Tutorial::listenTaps(bool on)
   // One listener only, whichever of the two properties asked first.
   if (_tapListener)
     return;
-  _tapListener = eng::EventListenerTouchAllAtOnce::create();
-  _tapListener->onTouchesEnded = [this](const std::vector<eng::Touch*>& touches, eng::Event*) {
-    onTapFinished(static_cast<int>(touches.size()));
-  };
-  _tapListener->onTouchesCancelled = _tapListener->onTouchesEnded;
-  dispatcher.addEventListenerWithSceneGraphPriority(_tapListener, this);
+  // Every finished touch counts, a tap on a button too: buttons swallow their touches, so a listener that
+  // waits for what nobody swallowed would keep "any tap closes it" hints open over the windows the player
+  // opens. Hence ahead of everyone and never swallowing: the tap still does what it does below the hint.
+  _tapListener = eng::EventListenerTouchOneByOne::create();
+  _tapListener->setSwallowTouches(false);
+  _tapListener->onTouchBegan = [this](eng::Touch*, eng::Event*) { return isRunning(); };
+  _tapListener->onTouchEnded = [this](eng::Touch*, eng::Event*) { onTapFinished(); };
+  _tapListener->onTouchCancelled = _tapListener->onTouchEnded;
+  dispatcher.addEventListenerWithFixedPriority(_tapListener, kTapListenerPriority);
 }
 
-void Tutorial::onTapFinished(int count)
+void Tutorial::onTapFinished()
 {
-  if (_closed || _tapsToClose <= 0)
+  if (_closed || _tapsToClose <= 0 || !isRunning())
     return;
   // The close removes the layer: it must outlive its own handler.
   const eng::IntrusivePtr<Tutorial> keep(this);
-  _tapsToClose -= count;
+  --_tapsToClose;
   if (_tapsToClose <= 0)
     TutorialManager::shared().close(this);
 }

@@ -51,10 +51,10 @@ public:
 
 private:
   void listenTaps(bool on);
-  void onTapFinished(int count);
+  void onTapFinished();
 
   int _tapsToClose = 1;
   std::string _nextTutorial;
   bool _closed = false;
-  eng::IntrusivePtr<eng::EventListenerTouchAllAtOnce> _tapListener;
+  eng::IntrusivePtr<eng::EventListenerTouchOneByOne> _tapListener;
 };

@@ -120,14 +120,54 @@ TEST_F(FirstBattleHintsTest, AHintLeftUnansweredClosesWithTheFirstWave)
   seconds(0.3f);
   ASSERT_EQ(currentHint(), "battle_welcome");
   tap(onScreen(screen->getWaveIcons().front().get()));
-  // Its successor shows then, and goes with the next wave call at the latest.
+  // Its successor shows then, and goes with the next wave call at the latest; the hints after it wait
+  // for the steps they explain.
   EXPECT_EQ(currentHint(), "battle_build");
   TutorialManager::shared().dispatch("level0_startwave");
+  EXPECT_EQ(currentHint(), "");
+  tap(onScreen(screen->getTowerPlaces().front().get()));
   EXPECT_EQ(currentHint(), "battle_choose");
   TutorialManager::shared().dispatch("level0_startwave");
-  EXPECT_EQ(currentHint(), "battle_wave");
-  TutorialManager::shared().dispatch("level0_startwave");
   EXPECT_EQ(currentHint(), "");
+}
+
+TEST_F(FirstBattleHintsTest, TheBuildingHintsLetGoWhenThePlayerDoesSomethingElse)
+{
+  GameGS* screen = startBattle(0);
+  untilPlayable(screen);
+  seconds(0.3f);
+  tapHintButton("yes");
+  ASSERT_EQ(currentHint(), "battle_build");
+  // A tap away from every stone ring.
+  TowerPlace* place = screen->getTowerPlaces().front().get();
+  eng::Vec2 ground = onScreen(place);
+  for (int step = 1; step < 20 && screen->getTowerPlaceInLocation(screen->toMap(ground)); ++step)
+    ground = onScreen(place) + eng::Vec2{0, 30.f * static_cast<float>(step)};
+  ASSERT_EQ(screen->getTowerPlaceInLocation(screen->toMap(ground)), nullptr);
+  tap(ground);
+  EXPECT_EQ(currentHint(), "") << "a tap elsewhere lets the hint go";
+  EXPECT_EQ(UserData::shared().get<int>("tutorialbattle_build", 0), 2) << "shown and closed";
+  EXPECT_FALSE(screen->getMenuCreateTower()->isOpen());
+
+  // The next hint comes with the step it explains, even after the player went elsewhere first.
+  tap(onScreen(place));
+  ASSERT_TRUE(screen->getMenuCreateTower()->isOpen());
+  ASSERT_EQ(currentHint(), "battle_choose");
+  tap(ground);
+  EXPECT_FALSE(screen->getMenuCreateTower()->isOpen()) << "the tap closed the menu";
+  EXPECT_EQ(currentHint(), "battle_choose") << "one tap is how far choosing a tower goes";
+  tap(ground);
+  EXPECT_EQ(currentHint(), "") << "a second tap elsewhere lets it go";
+
+  // Building the first tower still brings the wave hint.
+  tap(onScreen(place));
+  EXPECT_EQ(currentHint(), "") << "each hint shows once";
+  const std::string tower = screen->getMenuCreateTower()->towerNames().front();
+  tap(onScreen(screen->getMenuCreateTower()->getChildByName(tower)));
+  tap(onScreen(screen->getMenuCreateTower()->getChildByName(tower)));
+  EXPECT_EQ(currentHint(), "battle_wave");
+  for (const char* hint : {"battle_build", "battle_choose"})
+    EXPECT_EQ(UserData::shared().get<int>(std::string("tutorial") + hint, 0), 2) << hint;
 }
 
 TEST_F(FirstBattleHintsTest, EachCampaignScreenHasAHintThatATapCloses)

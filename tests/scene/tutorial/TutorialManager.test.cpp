@@ -171,6 +171,31 @@ TEST_F(TutorialManagerTest, TapsCloseAfterTheirCountAndZeroNeverCloses)
   EXPECT_EQ(currentName(), "notaps");
 }
 
+TEST_F(TutorialManagerTest, ATapOnAButtonBelowAListeningHintCountsAndStillPressesTheButton)
+{
+  // Buttons swallow their touches: a hint that only heard what nobody swallowed stayed open over every
+  // window the player opened with them.
+  int pressed = 0;
+  auto normal = eng::Sprite::create();
+  normal->setContentSize({120, 60});
+  auto button = eng::MenuItemSprite::create(normal, nullptr, nullptr, [&pressed](eng::Ref*) { ++pressed; });
+  button->setPosition({500, 500});
+  auto menu = eng::Menu::create();
+  menu->setPosition({0, 0});
+  menu->addChild(button);
+  scene->getChildByName("main")->addChild(menu);
+  ASSERT_TRUE(dispatch("ev_taps"));
+  tap({500, 500});
+  tap({500, 500});
+  EXPECT_EQ(currentName(), "taps");
+  tap({500, 500});
+  EXPECT_EQ(currentName(), "") << "three finished touches, all of them on the button";
+  EXPECT_EQ(pressed, 3) << "the hint never takes a tap from the screen below";
+  tap({500, 500});
+  EXPECT_EQ(pressed, 4);
+  EXPECT_EQ(counter("taps"), 2);
+}
+
 TEST_F(TutorialManagerTest, AHintLostWithItsSceneIsClosedByTheNextEvent)
 {
   ASSERT_TRUE(dispatch("ev_a"));
