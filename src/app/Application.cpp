@@ -380,8 +380,11 @@ int runApplication(int argc, char** argv)
   eng::EventDispatcher::getInstance().setObserver(nullptr);
   if (recorder)
     recorder->finish(loop.stepSeconds());
-  if (player && player->failed())
-    status = 1;
+  if (player) {
+    player->finishRun();
+    if (player->failed())
+      status = 1;
+  }
   if (!o.dumpScene.empty() && !writeSceneDump(o.dumpScene)) {
     std::fprintf(stderr, "brassguard: could not write the scene dump to %s\n", o.dumpScene.c_str());
     status = 1;

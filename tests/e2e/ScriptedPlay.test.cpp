@@ -156,6 +156,13 @@ TEST(ScriptedPlay, StopsOnWhatDoesNotMatchAndRefusesMalformedScripts)
     EXPECT_EQ(run.status, c.status) << c.script << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.script << run.output;
   }
+  // A run limit that ends the game before the script's last line is a failure, not a pass.
+  std::ofstream(dir / "s.txt") << "at 6 expect scene TitleScene\nat 60 tap item pushGame\n";
+  const GameRun cut = play(dir, "--null-video --max-seconds 10 --script s.txt");
+  EXPECT_EQ(cut.status, 1) << cut.output;
+  EXPECT_NE(cut.output.find("s.txt:2: at 60 tap item pushGame: the run ended before this line ran"),
+            std::string::npos)
+      << cut.output;
   // What could be tapped is named, so that the author sees the right name at once.
   std::ofstream(dir / "s.txt") << "at 6 tap item shopp\n";
   EXPECT_NE(play(dir, "--null-video --script s.txt").output.find("pushGame"), std::string::npos);

@@ -110,6 +110,18 @@ void ScriptPlayer::moveDrag(double time)
   }
 }
 
+void ScriptPlayer::finishRun()
+{
+  if (done() || _failed || _quit)
+    return;
+  // A recording ends with the quit of the run it recorded; a replay that ends on the same step is whole.
+  const bool onlyQuitLeft = !_drag && _next + 1 == _script.commands.size() &&
+                            _script.commands[_next].kind == ScriptCommand::Kind::Quit;
+  if (onlyQuitLeft)
+    return;
+  fail(_drag ? *_drag : _script.commands[_next], "the run ended before this line ran");
+}
+
 void ScriptPlayer::fail(const ScriptCommand& command, const std::string& what)
 {
   _failed = true;

@@ -24,6 +24,9 @@ public:
   bool quitRequested() const { return _quit; }
   /// Every command has run and no drag is in progress.
   bool done() const { return _next >= _script.commands.size() && !_drag; }
+  /// Call once when the run is over: a script the run cut short (a run limit, a closed window, the game
+  /// quitting by itself) fails on the first line that never ran, so a passing run means every line ran.
+  void finishRun();
 
 private:
   void run(const ScriptCommand& command);
