@@ -30,6 +30,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
+#include "engine/core/Problems.h"
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/Config.h"
 #include "foundation/Geometry.h"
@@ -445,7 +446,9 @@ private:
       return;
     checkLanguages();
     checkConfiguration();
+    checkMacros();
     checkSounds();
+    checkPictureFiles();
     loadNamedAtlases();
     checkEffectPictures();
     checkProgressFiles();
@@ -455,7 +458,8 @@ private:
     checkBonusItems();
     checkLevels();
     checkDescriptions();
-    for (const ContentProblem& p : checkTextFit(_files)) add(p.file, p.element, p.message);
+    for (const ContentProblem& p : checkTextFit(_files))
+      add(p.file, p.element, p.message);
     checkReferences();
     reportUnnamedAtlases();
     checkLoadingGroups();
@@ -482,18 +486,34 @@ private:
     // log_once would hide a fault that an earlier file shares word for word.
     log_once_clear();
     LogCapture capture;
-    load();
+    std::vector<eng::Problem> reported;
+    {
+      eng::ProblemCollector collector;
+      load();
+      reported = collector.take();
+    }
+    const auto skipped = [&](const std::string& message) {
+      if (isBenign(message))
+        return true;
+      if (ownEntities.empty())
+        return false;
+      static const std::regex unread(R"(xml node will not reading\. path=\[([^/\]]+)/([^/\]]+)\])");
+      std::smatch m;
+      return std::regex_match(message, m, unread) && (ownEntities.count(m[1]) || ownEntities.count(m[2]));
+    };
+    // The readers name the file and element themselves; their log lines are the same faults again.
+    std::set<std::string> logged;
+    for (const eng::Problem& p : reported) {
+      logged.insert(eng::formatProblem(p));
+      if (!skipped(p.message))
+        add(p.file, p.element, p.message);
+    }
+    // Lines of readers that still only log: the file being checked, or the file the line starts with.
     for (std::string line : capture.take()) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
-      if (isBenign(line))
+      if (logged.count(line) || skipped(line))
         continue;
-      if (!ownEntities.empty()) {
-        static const std::regex unread(R"(xml node will not reading\. path=\[([^/\]]+)/([^/\]]+)\])");
-        std::smatch m;
-        if (std::regex_match(line, m, unread) && (ownEntities.count(m[1]) || ownEntities.count(m[2])))
-          continue;
-      }
       line = namePropertyIds(file, line);
       if (startsWith(line, file + ": ")) {
         line.erase(0, file.size() + 2);
@@ -835,6 +855,43 @@ private:
     }
   }
 
+  /// Every configuration key is a macro, its text expanded as it is read: a text that names its own key,
+  /// or a name that is neither a key nor a macro, reads as that bare name, and the value the author meant
+  /// is never seen.
+  void checkMacros()
+  {
+    const std::string file = Config::kFileName;
+    pugi::xml_document config;
+    if (!doc(config, file))
+      return;
+    std::set<std::string> before;
+    std::vector<pugi::xml_node> keys;
+    for (const pugi::xml_node e : config.document_element().children())
+      if (e.type() == pugi::node_element && std::string(e.name()) != "platforms")
+        keys.push_back(e);
+    for (const pugi::xml_node platform : config.document_element().child("platforms").children())
+      for (const pugi::xml_node e : platform.children())
+        if (e.type() == pugi::node_element)
+          keys.push_back(e);
+    static const std::regex reference("##([A-Za-z0-9_.]+)##");
+    for (const pugi::xml_node e : keys) {
+      const std::string name = e.name();
+      const std::string text = e.text().get();
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator();
+           ++it) {
+        const std::string used = (*it)[1];
+        if (used == name)
+          add(file, xmlLoader::elementPath(e),
+              "\"" + text + "\": the key refers to itself; \"##" + used + "##\" reads as \"" + used + "\"");
+        else if (!before.count(used) && !Config::shared().isExist(used))
+          add(file, xmlLoader::elementPath(e),
+              "\"" + text + "\": \"##" + used + "##\" is no key read before it; it reads as \"" + used +
+                  "\"");
+      }
+      before.insert(name);
+    }
+  }
+
   void checkSounds()
   {
     const std::string file = "ini/sounds.xml";
@@ -960,6 +1017,41 @@ private:
     for (const char* file : kEffectFiles)
       if (!exists(file))
         add(file, "", "file not found (the shot effects show it)");
+  }
+
+  /// Every picture decodes. A run without drawing reads only a picture's header, so an empty, garbage or
+  /// cut-off file would pass there and show the stand-in (or nothing) in a window.
+  void checkPictureFiles()
+  {
+    eng::ImageDecoder* decoder = eng::Director::getInstance().getImageDecoder();
+    if (!decoder)
+      return;
+    for (const auto& file : _files) {
+      if (!endsWith(file, ".png") && !endsWith(file, ".jpg"))
+        continue;
+      const std::string full = eng::FileUtils::getInstance().fullPathForFilename(file);
+      if (full.empty())
+        continue;
+      std::string reason;
+      {
+        // The decoder names the full path; the problem names the resource.
+        LogCapture quiet;
+        eng::ImageData image;
+        if (decoder->decodeFile(full, image) && !image.empty())
+          continue;
+        const auto lines = quiet.take();
+        if (!lines.empty()) {
+          reason = lines.back();
+          if (startsWith(reason, full + ": "))
+            reason.erase(0, full.size() + 2);
+          while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+        }
+      }
+      add(file, "",
+          "expected a picture that decodes" + (reason.empty() ? std::string() : " (" + reason + ")") +
+              ": the game would show the missing-picture stand-in");
+    }
   }
 
   /// Atlases the code loads under their own names.
@@ -1138,9 +1230,9 @@ private:
     pugi::xml_document doc;
     if (!openXml(file, doc))
       return nullptr;
-    const pugi::xml_node root = doc.document_element();
-    const std::string type = macros::parse(root.attribute("type").value());
-    const std::string unittype = macros::parse(root.attribute("unittype").value());
+    // The kind may come from a template, as the catalogue reads it.
+    const std::string type = unitAttribute(file, "type");
+    const std::string unittype = unitAttribute(file, "unittype");
     const auto slash = file.find_last_of('/');
     const std::string dir = file.substr(0, slash);
     const std::string name = file.substr(slash + 1);
@@ -1167,10 +1259,14 @@ private:
     GameBoard board;
     board.setView(&view);
     for (const auto& file : filesUnder(std::string(kUnitsFolder) + "/", ".xml")) {
+      UnitPtr unit;
       captured(file, "", [&] {
-        if (!buildUnit(file))
+        unit = buildUnit(file);
+        if (!unit)
           eng::log("the unit cannot be built");
       });
+      if (unit)
+        checkUnitNumbers(file, *unit);
       pugi::xml_document doc;
       if (!doc.load_string(eng::FileUtils::getInstance().getStringFromFile(file).c_str()))
         continue;
@@ -1181,6 +1277,38 @@ private:
         add(file, root.name(), "bullet \"" + bullet + "\": file not found");
     }
     board.clear();
+  }
+
+  /// The file of the template chain that sets the root attribute (the unit's own file first), so that a
+  /// value is blamed where it is written; the unit's file when none does.
+  static std::string fileSetting(const std::string& file, const char* attribute)
+  {
+    for (const std::string& link : templates::chainOf(file)) {
+      pugi::xml_document d;
+      if (doc(d, link) && d.document_element().attribute(attribute))
+        return link;
+    }
+    return file;
+  }
+
+  /// Numbers that read fine but that the battle cannot live with: a creep that never moves blocks its
+  /// wave for ever, one without health dies the moment it is made.
+  void checkUnitNumbers(const std::string& file, const Unit& unit)
+  {
+    if (unit.getType() != UnitType::creep)
+      return;
+    const auto report = [&](const char* attribute, float value, const std::string& why) {
+      const std::string where = fileSetting(file, attribute);
+      char text[64];
+      std::snprintf(text, sizeof text, "%g", value);
+      add(where, "unit@" + std::string(attribute), "\"" + std::string(text) + "\": " + why);
+    };
+    if (!(unit.getMover().getDefaultVelocity() > 0))
+      report("velocity", unit.getMover().getDefaultVelocity(),
+             "expected a speed above 0: the creep would stand on its road and its wave never end");
+    if (!(unit.getDefaultHealth() > 0))
+      report("health", unit.getDefaultHealth(),
+             "expected a health above 0: the creep would die as it is made");
   }
 
   /// The machine's transitions of the unit, its templates' first (the unit's own entries are read

@@ -2,6 +2,7 @@
 #include "battle/GameBoard.h"
 
 #include "engine/core/Numbers.h"
+#include "engine/core/Problems.h"
 
 #include "battle/BattleView.h"
 #include "battle/SkillParams.h"
@@ -124,9 +125,11 @@ void GameBoard::loadLevel(int index, GameMode mode)
   const std::string file = LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml";
   pugi::xml_document doc;
   loadXmlResource(file, doc);
+  // Numbers the level's readers find out of range are the level file's, whatever unit they feed.
+  const eng::ReadingScope reading(file);
   const pugi::xml_node root = doc.first_child();
   if (!root)
-    eng::logLevel(eng::LogLevel::Warning, "%s: cannot parce file", file.c_str());
+    report_once(file, "", "cannot parce file");
 
   const std::string modeText = gameModeToStr(mode);
   const std::string wavesName = mode == GameMode::normal ? "waves" : "waves_" + modeText;
@@ -138,23 +141,35 @@ void GameBoard::loadLevel(int index, GameMode mode)
   const pugi::xml_node placesXml = root.child("towerplaces");
   const pugi::xml_node wavesXml = root.child(wavesName.c_str());
   if (!routesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: routesXml Node not found", file.c_str());
+    report_once(file, "", "routesXml Node not found");
   if (!placesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: placesXml Node not found", file.c_str());
+    report_once(file, "", "placesXml Node not found");
   if (!wavesXml)
-    eng::logLevel(eng::LogLevel::Warning, "%s: wavesXml Node not found", file.c_str());
+    report_once(file, "", "wavesXml Node not found");
 
-  loadLevelParams(params);
+  {
+    const eng::ReadingScope at({}, xmlLoader::elementPath(params));
+    loadLevelParams(params);
+  }
   std::map<int, TripleRoute> routes;
-  loadRoutes(routes, routesXml);
+  {
+    const eng::ReadingScope at({}, xmlLoader::elementPath(routesXml));
+    loadRoutes(routes, routesXml);
+  }
   std::vector<TowerPlaseDef> places;
-  loadTowerPlaces(places, placesXml);
+  {
+    const eng::ReadingScope at({}, xmlLoader::elementPath(placesXml));
+    loadTowerPlaces(places, placesXml);
+  }
   loadEvents(_events, events);
 
   // The generator appends: waves a lost battle left unplayed must not open the next level (a defeat, the
   // map, another level used to start on the last battle's remaining waves).
   WaveGenerator::shared().clear();
-  WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
+  {
+    const eng::ReadingScope at({}, xmlLoader::elementPath(wavesXml));
+    WaveGenerator::shared().load(wavesXml, mode == GameMode::survival);
+  }
 
   if (_view)
     _view->loadLevel(index, root);
@@ -163,11 +178,13 @@ void GameBoard::loadLevel(int index, GameMode mode)
   for (auto& [name, route] : routes) {
     // A creep given a missing side lane would stand at the origin for ever; it walks the main one.
     if (route.left.empty() && !route.main.empty()) {
-      log_once("%s: routes/route[name=%d]/left: expected points, using main", file.c_str(), name);
+      report_once(file, std::string(root.name()) + "/routes/route[name=" + std::to_string(name) + "]/left",
+                  "expected points, using main");
       route.left = route.main;
     }
     if (route.right.empty() && !route.main.empty()) {
-      log_once("%s: routes/route[name=%d]/right: expected points, using main", file.c_str(), name);
+      report_once(file, std::string(root.name()) + "/routes/route[name=" + std::to_string(name) + "]/right",
+                  "expected points, using main");
       route.right = route.main;
     }
     list.push_back(route);
@@ -230,7 +247,7 @@ void GameBoard::loadRoutes(std::map<int, TripleRoute>& routes, const pugi::xml_n
   for (const pugi::xml_node r : element.children()) {
     const int name = r.attribute("name").as_int(0);
     if (routes.count(name)) {
-      eng::logLevel(eng::LogLevel::Warning, "duplicate routes by index. index[%d]", name);
+      report_once_in_reading("duplicate routes by index. index[" + std::to_string(name) + "]");
       continue;
     }
     TripleRoute route;
@@ -246,15 +263,20 @@ void GameBoard::loadRoutes(std::map<int, TripleRoute>& routes, const pugi::xml_n
 void GameBoard::loadRoute(Polyline& points, const pugi::xml_node& element)
 {
   points.clear();
-  for (const pugi::xml_node p : element.children())
+  const std::string path = xmlLoader::elementPath(element);
+  for (const pugi::xml_node p : element.children()) {
+    const eng::ReadingScope at({}, path + "/" + p.name() + "[" + std::to_string(points.size() + 1) + "]");
     points.emplace_back(attrFloat(p.attribute("x"), 0) * g_designScale,
                         attrFloat(p.attribute("y"), 0) * g_designScale);
+  }
 }
 
 void GameBoard::loadTowerPlaces(std::vector<TowerPlaseDef>& places, const pugi::xml_node& element)
 {
   places.clear();
+  const std::string path = xmlLoader::elementPath(element);
   for (const pugi::xml_node p : element.children()) {
+    const eng::ReadingScope at({}, path + "/" + p.name() + "[" + std::to_string(places.size() + 1) + "]");
     TowerPlaseDef def;
     def.position = {attrFloat(p.attribute("x"), 0) * g_designScale,
                     attrFloat(p.attribute("y"), 0) * g_designScale};

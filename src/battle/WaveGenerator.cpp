@@ -4,8 +4,10 @@
 #include "battle/BattleView.h"
 #include "battle/GameBoard.h"
 #include "battle/Unit.h"
+#include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
+#include "framework/xmlLoader.h"
 
 #include <pugixml.hpp>
 
@@ -24,7 +26,8 @@ int nonNegative(int value, const char* what)
 {
   if (value >= 0)
     return value;
-  log_once("level: waves/wave: expected %s >= 0, got %d; using 0", what, value);
+  report_once_in_reading(std::string("expected ") + what + " >= 0, got " + std::to_string(value) +
+                         "; using 0");
   return 0;
 }
 } // namespace
@@ -68,9 +71,12 @@ void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
   const bool devMode = _developerMode;
 
   int index = static_cast<int>(_waves.size());
+  int ordinal = 0;
   for (const pugi::xml_node w : section.children("wave")) {
+    ++ordinal;
     if (strToBool(w.attribute("dev").as_string()) && !devMode)
       continue;
+    const eng::ReadingScope at({}, xmlLoader::elementPath(w) + "[" + std::to_string(ordinal) + "]");
     WaveInfo wave;
     wave.type = strToUnitLayer(w.attribute("routetype").as_string("earth"));
     wave.delayOneWave = attrFloat(w.attribute("delayonewave"), 0);
@@ -87,7 +93,8 @@ void WaveGenerator::load(const pugi::xml_node& section, bool infinityMode)
     // Each creep of a wave is stored ahead: a count in the billions would take all memory at load.
     constexpr int kMaxCount = 100000;
     if (count > kMaxCount) {
-      log_once("level: waves/wave: expected count <= %d, got %d; using %d", kMaxCount, count, kMaxCount);
+      report_once_in_reading("expected count <= " + std::to_string(kMaxCount) + ", got " +
+                             std::to_string(count) + "; using " + std::to_string(kMaxCount));
       count = kMaxCount;
     }
 

@@ -1,10 +1,12 @@
 // @file mlUnitInfo: summary reading with the template chain.
 #include "battle/mlUnitInfo.h"
 
+#include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Resources.h"
 #include "foundation/TemplateChain.h"
+#include "framework/xmlLoader.h"
 
 #include <pugixml.hpp>
 
@@ -30,14 +32,18 @@ mlUnitInfo::Info mlUnitInfo::read(const std::string& path)
   info.layer = strToUnitLayer(root.attribute("unitlayer").as_string());
   info.type =
       root.attribute("unittype") ? strToUnitType(root.attribute("unittype").as_string()) : UnitType::other;
-  info.radius = strToFloat(root.attribute("radius").as_string());
-  info.velocity = strToFloat(root.attribute("velocity").as_string());
-  info.health = strToFloat(root.attribute("health").as_string());
+  // Named as the loader names them, so that a bad number is one fault of the unit, not two.
+  const auto number = [&path](const pugi::xml_node& element, const char* name) {
+    const eng::ReadingScope at(path, xmlLoader::elementPath(element) + "@" + name);
+    return strToFloat(element.attribute(name).as_string());
+  };
+  info.radius = number(root, "radius");
+  info.velocity = number(root, "velocity");
+  info.health = number(root, "health");
   pugi::xml_node positive = root.child("effects").child("positive");
   // A unit may give its damage on the root only; the summary then reads it there.
-  pugi::xml_attribute dmg = positive.attribute("damage");
-  info.damage = strToFloat(dmg ? dmg.as_string() : root.attribute("damage").as_string());
-  info.armor = strToFloat(positive.attribute("armor").as_string());
+  info.damage = positive.attribute("damage") ? number(positive, "damage") : number(root, "damage");
+  info.armor = number(positive, "armor");
   return info;
 }
 

@@ -1,0 +1,149 @@
+// @file The table of bad inputs (tests/fixtures/bad_inputs/cases.tsv): each case an overlay over the
+// shipped resources, checked in a process of its own, must print its line against the file at fault.
+#include "app/ContentCheck.h"
+#include "app/check/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+  std::string folder;
+  std::string line;      ///< printed exactly so
+  std::string notBlamed; ///< no printed line may start with it (empty: no such rule)
+  int lineNumber = 0;
+};
+
+std::vector<Case> readCases(const std::string& path)
+{
+  std::vector<Case> cases;
+  std::ifstream in(path);
+  int number = 0;
+  for (std::string text; std::getline(in, text);) {
+    ++number;
+    if (text.empty() || text[0] == '#')
+      continue;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+      const auto tab = text.find('\t', at);
+      fields.push_back(text.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos)
+        break;
+      at = tab + 1;
+    }
+    Case c;
+    c.folder = fields[0];
+    c.line = fields.size() > 1 ? fields[1] : std::string();
+    c.notBlamed = fields.size() > 2 ? fields[2] : std::string();
+    c.lineNumber = number;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+/// Runs checkContent on the shipped resources with each overlay, four children at a time (the check
+/// sets up process-wide state, and each case must be checked as it would be alone). The printed lines
+/// of each overlay, keyed by folder.
+std::map<std::string, std::vector<std::string>> checkEach(const std::vector<std::string>& overlays)
+{
+  std::map<std::string, std::vector<std::string>> out;
+  char scratch[] = "/tmp/brassguard-bad-inputs-XXXXXX";
+  if (!::mkdtemp(scratch))
+    return out;
+  const auto outFile = [&](std::size_t i) { return fs::path(scratch) / (std::to_string(i) + ".txt"); };
+  constexpr std::size_t kParallel = 4;
+  std::vector<pid_t> running;
+  const auto waitOne = [&] {
+    int status = 0;
+    const pid_t done = ::wait(&status);
+    running.erase(std::remove(running.begin(), running.end(), done), running.end());
+  };
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    while (running.size() >= kParallel)
+      waitOne();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::FILE* f = std::fopen(outFile(i).c_str(), "w");
+      const int status = f ? runContentCheck(BG_RESOURCES_DIR, {overlays[i]}, f) : 3;
+      if (f)
+        std::fclose(f);
+      // _exit runs no exit hooks: the check's scratch folder goes here.
+      check::ScratchFolder::forProcess().remove();
+      ::_exit(status);
+    }
+    if (child > 0)
+      running.push_back(child);
+  }
+  while (!running.empty())
+    waitOne();
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    std::ifstream in(outFile(i));
+    auto& lines = out[overlays[i]];
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+  }
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+  std::string text;
+  for (const auto& l : lines)
+    text += "  " + l + "\n";
+  return text;
+}
+
+} // namespace
+
+TEST(BadInputs, EachCaseIsReportedAgainstTheFileAtFault)
+{
+  const std::string root = std::string(BG_FIXTURES_DIR) + "/bad_inputs";
+  const std::vector<Case> cases = readCases(root + "/cases.tsv");
+  ASSERT_FALSE(cases.empty()) << "no cases in " << root << "/cases.tsv";
+
+  std::set<std::string> folders;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.line.empty()) << "cases.tsv:" << c.lineNumber << ": expected a line to print";
+    ASSERT_TRUE(fs::is_directory(root + "/" + c.folder)) << "cases.tsv:" << c.lineNumber << ": " << c.folder;
+    folders.insert(root + "/" + c.folder);
+  }
+  // Every folder is a case: a fixture without its line would test nothing.
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.is_directory()) {
+      EXPECT_TRUE(folders.count(entry.path().string()))
+          << entry.path().filename() << " has no line in cases.tsv";
+    }
+  }
+
+  const auto printed = checkEach({folders.begin(), folders.end()});
+  for (const Case& c : cases) {
+    const auto& lines = printed.at(root + "/" + c.folder);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
+        << c.folder << " (cases.tsv:" << c.lineNumber << "): expected the line\n  " << c.line
+        << "\nprinted:\n"
+        << joined(lines);
+    if (c.notBlamed.empty())
+      continue;
+    for (const auto& line : lines) {
+      EXPECT_NE(line.rfind(c.notBlamed, 0), 0u)
+          << c.folder << ": " << c.notBlamed << " is not at fault, but the check says\n  " << line;
+    }
+  }
+}
