@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -458,7 +459,11 @@ private:
     checkBonusItems();
     checkLevels();
     checkDescriptions();
-    for (const ContentProblem& p : checkTextFit(_files))
+    // Files that do not parse, or nest too deep to walk, were reported by the parse check.
+    std::set<std::string> readable;
+    std::set_difference(_files.begin(), _files.end(), _broken.begin(), _broken.end(),
+                        std::inserter(readable, readable.end()));
+    for (const ContentProblem& p : checkTextFit(readable))
       add(p.file, p.element, p.message);
     checkReferences();
     reportUnnamedAtlases();
@@ -738,6 +743,14 @@ private:
                          ")");
         continue;
       }
+      // Every reader walks elements recursively: a file nested too deep for that is read by none of them.
+      if (const std::size_t depth = xmlLoader::nestingDepth(doc); depth > xmlLoader::kMaxNesting) {
+        _broken.insert(file);
+        add(file, "",
+            "elements nested " + std::to_string(depth) + " deep: expected at most " +
+                std::to_string(xmlLoader::kMaxNesting) + "; the file is not read");
+        continue;
+      }
       // The property-list reader is only given well-formed XML: it has hung on malformed tags.
       eng::PlistValue value;
       std::string error;
@@ -977,8 +990,8 @@ private:
   void loadNamedAtlases()
   {
     for (const auto& file : filesUnder("", ".xml")) {
-      if (file == Language::kListFile)
-        continue; // its values are language packs, not atlases
+      if (file == Language::kListFile || _broken.count(file))
+        continue; // its values are language packs, not atlases; broken files were reported
       pugi::xml_document doc;
       if (!doc.load_string(eng::FileUtils::getInstance().getStringFromFile(file).c_str()))
         continue;
@@ -1811,7 +1824,7 @@ private:
     for (const auto& file : _files) {
       if (!endsWith(file, ".xml") || (!startsWith(file, "ini/") && file != "splash/splash.xml"))
         continue;
-      if (file == "ini/sounds.xml" || file == "ini/config.xml")
+      if (file == "ini/sounds.xml" || file == "ini/config.xml" || _broken.count(file))
         continue;
       pugi::xml_document doc;
       if (!doc.load_string(eng::FileUtils::getInstance().getStringFromFile(file).c_str()))

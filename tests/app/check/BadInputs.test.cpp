@@ -147,3 +147,27 @@ TEST(BadInputs, EachCaseIsReportedAgainstTheFileAtFault)
     }
   }
 }
+
+// Too big for a fixture file: a description nested 100,000 deep, written for the test. Every walk of it
+// (the loaders, the check's own rules) would exhaust the stack.
+TEST(BadInputs, ADescriptionNestedAHundredThousandDeepIsReportedNotWalked)
+{
+  char folder[] = "/tmp/brassguard-deep-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  fs::create_directories(fs::path(folder) / "ini/dialogs");
+  {
+    std::ofstream out(fs::path(folder) / "ini/dialogs/deep.xml");
+    constexpr int kDepth = 100000;
+    for (int i = 0; i < kDepth; ++i)
+      out << "<node>";
+    for (int i = 0; i < kDepth; ++i)
+      out << "</node>";
+  }
+  const auto printed = checkEach({folder});
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  const auto& lines = printed.at(folder);
+  const std::string expected =
+      "ini/dialogs/deep.xml: /: elements nested 100000 deep: expected at most 256; the file is not read";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "printed:\n" << joined(lines);
+}
