@@ -49,6 +49,8 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreByTime.h"
 #include "progress/ScoreCounter.h"
+#include "scene/HudCommon.h"
+#include "scene/ShootsEffects.h"
 
 #include <pugixml.hpp>
 
@@ -229,56 +231,6 @@ const std::map<std::string, std::string> kAppliedToCodeNodes = {
     {"ini/maings/mainlayer.xml", "layerext"},   {"ini/map/maplayer.xml", "layerext"},
     {"ini/shop/shop.xml", "layerext"},          {"ini/shop2/layer1.xml", "layerext"},
     {"ini/laboratory2/layer.xml", "layerext"},
-};
-
-/// Atlas frames the shot effects show by name: a printf pattern and the numbers it runs over.
-struct FrameSeries {
-  const char* pattern;
-  int first, last;
-};
-constexpr FrameSeries kEffectFrames[] = {
-    {"splash1_%04d.png", 1, 11},    {"lighting%04d.png", 1, 6}, {"electro_tank_%04d.png", 1, 4},
-    {"electro_man_%04d.png", 1, 4}, {"fire2_%04d.png", 1, 10},  {"hill_blue_%04d.png", 1, 19},
-    {"hill_red%04d.png", 1, 19},
-};
-constexpr const char* kEffectFiles[] = {"images/effects/ice_block.png", "images/effects/ice1.png",
-                                        "images/effects/ice2.png", "images/effects/ice3.png"};
-
-/// Pictures of the battle screen folder ("resourceGameSceneFolder") the code shows by name.
-constexpr const char* kGameSceneFiles[] = {
-    "button_shop.png",
-    "icon_pause.png",
-    "button_desant_1.png",
-    "button_desant_1_1.png",
-    "button_desant_1_3.png",
-    "button_desant_2.png",
-    "button_desant_2_1.png",
-    "button_desant_2_3.png",
-    "speed_button_x1.png",
-    "speed_button_x2.png",
-    "icon_lifes.png",
-    "icon_gold1.png",
-    "icon_wave1.png",
-    "hero_progressbar1.png",
-    "hero_progressbar2.png",
-    "empty_touch.png",
-    "icon_x.png",
-    "unactive_slot.png",
-    "menucreatetower/menu_lock2.png",
-    "wave_direction0.png",
-    "wave_direction1.png",
-    "wave_direction2.png",
-    "wave_direction3.png",
-    "button_confirm.png",
-    "button_dig.png",
-    "button_round.png",
-    "button_sell.png",
-    "button_upgrade.png",
-    "icon_gold.png",
-    "icon_star.png",
-    "icon_star_off.png",
-    "panel_parchment.png",
-    "panel_small.png",
 };
 
 bool startsWith(const std::string& text, const std::string& prefix)
@@ -930,50 +882,17 @@ private:
       if (!aliases.count(alias))
         add(file, doc.document_element().name(), std::string("expected the alias \"") + alias + "\"");
     // Sounds the code plays by their file name.
-    for (const char* stem : {"Button",
-                             "Building",
-                             "Clearing",
-                             "Click_2",
-                             "Click",
-                             "Shop_Open",
-                             "Shop_Close",
-                             "Buying",
-                             "Upgrade_01",
-                             "rouletteTick",
-                             "Tada",
-                             "game_pause_on",
-                             "game_pause_off",
-                             "game_tower_selling",
-                             "game_tower_upgrade_cancel",
-                             "game_money_add",
-                             "game_crystal_add",
-                             "game_win",
-                             "game_fail",
-                             "statistic_appearance",
-                             "appearance_text",
-                             "appearance_image",
-                             "game_start",
-                             "game_fastmode_on",
-                             "game_fastmode_off",
-                             "game_select_tower",
-                             "garage_upgrade_yes",
-                             "garage_upgrade_cancel"}) {
-      const std::string path = std::string("audio/sound/") + stem + ".mp3";
+    for (const std::string& path : soundEffectPaths())
       if (!exists(path))
         add(path, "", "file not found (the code plays it by name)");
-    }
     for (const char* path : kCodeFiles)
       if (!exists(path))
         add(path, "", "file not found (the game opens it by name)");
     for (const auto& fnt : filesUnder("fonts/", ".fnt"))
       checkBitmapFont(fnt);
-    std::vector<std::string> pictures(std::begin(kGameSceneFiles), std::end(kGameSceneFiles));
-    for (int i = 1; i <= 15; ++i)
-      pictures.push_back(std::string("active_slot/active_slot_") + (i < 10 ? "0" : "") + std::to_string(i) +
-                         ".png");
-    for (int hero = 1; hero <= Config::shared().get_int("heroesCount"); ++hero)
-      for (int k = 1; k <= 3; ++k)
-        pictures.push_back("hero" + std::to_string(hero) + "_" + std::to_string(k) + ".png");
+    std::vector<std::string> pictures = hud::pictures::all(Config::shared().get_int("heroesCount"));
+    for (const std::string& name : TowerPlace::pictureNames())
+      pictures.push_back(name);
     for (const auto& picture : pictures)
       if (!pictureExists(_gameSceneFolder + picture))
         add(_gameSceneFolder + picture, "", "file not found (the battle screen shows it by name)");
@@ -1020,14 +939,11 @@ private:
 
   void checkEffectPictures()
   {
-    for (const auto& series : kEffectFrames)
-      for (int i = series.first; i <= series.last; ++i) {
-        char name[128];
-        std::snprintf(name, sizeof name, series.pattern, i);
+    for (const EffectFrameSeries& series : shotEffects::frameSeries())
+      for (const std::string& name : series.names())
         if (!ImageManager::shared().spriteFrame(name))
           add(name, "", "expected a frame of a loaded atlas (the shot effects show it)");
-      }
-    for (const char* file : kEffectFiles)
+    for (const std::string& file : shotEffects::pictureFiles())
       if (!exists(file))
         add(file, "", "file not found (the shot effects show it)");
   }

@@ -2,6 +2,10 @@
 // shipped resources, checked in a process of its own, must print its line against the file at fault.
 #include "app/ContentCheck.h"
 #include "app/check/ScratchFolder.h"
+#include "battle/TowerPlace.h"
+#include "framework/AudioEngine.h"
+#include "scene/HudCommon.h"
+#include "scene/ShootsEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +62,8 @@ std::vector<Case> readCases(const std::string& path)
 /// Runs checkContent on the shipped resources with each overlay, four children at a time (the check
 /// sets up process-wide state, and each case must be checked as it would be alone). The printed lines
 /// of each overlay, keyed by folder.
-std::map<std::string, std::vector<std::string>> checkEach(const std::vector<std::string>& overlays)
+std::map<std::string, std::vector<std::string>> checkEach(const std::vector<std::string>& overlays,
+                                                          const std::string& root = BG_RESOURCES_DIR)
 {
   std::map<std::string, std::vector<std::string>> out;
   char scratch[] = "/tmp/brassguard-bad-inputs-XXXXXX";
@@ -79,7 +84,7 @@ std::map<std::string, std::vector<std::string>> checkEach(const std::vector<std:
     const pid_t child = ::fork();
     if (child == 0) {
       std::FILE* f = std::fopen(outFile(i).c_str(), "w");
-      const int status = f ? runContentCheck(BG_RESOURCES_DIR, {overlays[i]}, f) : 3;
+      const int status = f ? runContentCheck(root, {overlays[i]}, f) : 3;
       if (f)
         std::fclose(f);
       // _exit runs no exit hooks: the check's scratch folder goes here.
@@ -170,4 +175,41 @@ TEST(BadInputs, ADescriptionNestedAHundredThousandDeepIsReportedNotWalked)
   const std::string expected =
       "ini/dialogs/deep.xml: /: elements nested 100000 deep: expected at most 256; the file is not read";
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "printed:\n" << joined(lines);
+}
+
+// The check looks up what the code names from the lists the code itself draws from: in a resource
+// folder with nothing in it but an empty sound list, every entry of those lists is missing.
+TEST(BadInputs, ThePicturesAndFramesTheCodeNamesAreLookedUpFromTheCodesOwnLists)
+{
+  char root[] = "/tmp/brassguard-empty-XXXXXX";
+  ASSERT_NE(::mkdtemp(root), nullptr);
+  fs::create_directories(fs::path(root) / "ini");
+  std::ofstream(fs::path(root) / "ini/sounds.xml") << "<sounds/>\n";
+  char overlay[] = "/tmp/brassguard-empty-overlay-XXXXXX";
+  ASSERT_NE(::mkdtemp(overlay), nullptr);
+  const auto printed = checkEach({overlay}, root);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  fs::remove_all(overlay, ec);
+  const auto& lines = printed.at(overlay);
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  std::vector<std::string> expected;
+  // No configuration: the battle's folder is the default one, and no hero is counted.
+  for (const std::string& name : hud::pictures::all(0))
+    expected.push_back("images/gamescene/" + name +
+                       ": /: file not found (the battle screen shows it by name)");
+  for (const std::string& name : TowerPlace::pictureNames())
+    expected.push_back("images/gamescene/" + name +
+                       ": /: file not found (the battle screen shows it by name)");
+  for (const EffectFrameSeries& series : shotEffects::frameSeries())
+    for (const std::string& frame : series.names())
+      expected.push_back(frame + ": /: expected a frame of a loaded atlas (the shot effects show it)");
+  for (const std::string& file : shotEffects::pictureFiles())
+    expected.push_back(file + ": /: file not found (the shot effects show it)");
+  for (const std::string& path : soundEffectPaths())
+    expected.push_back(path + ": /: file not found (the code plays it by name)");
+  for (const std::string& line : expected)
+    EXPECT_TRUE(has(line)) << "expected the line\n  " << line << "\nprinted:\n" << joined(lines);
 }
