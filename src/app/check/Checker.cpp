@@ -38,6 +38,22 @@
 
 namespace check {
 
+namespace {
+std::string absoluteFolder(const std::string& folder)
+{
+  std::error_code ec;
+  const fs::path path = fs::absolute(folder, ec);
+  return ec || folder.empty() ? folder : path.lexically_normal().string();
+}
+} // namespace
+
+Checker::Checker(const std::string& root, const std::vector<std::string>& overlays)
+    : _root(absoluteFolder(root))
+{
+  for (const auto& overlay : overlays)
+    _overlays.push_back(absoluteFolder(overlay));
+}
+
 std::vector<ContentProblem> Checker::run()
 {
   if (!fs::is_directory(_root)) {

@@ -62,10 +62,9 @@ private:
 /// Each rule area defines its members in a file of its own (check/*Rules.cpp).
 class Checker {
 public:
-  Checker(std::string root, std::vector<std::string> overlays)
-      : _root(std::move(root)), _overlays(std::move(overlays))
-  {
-  }
+  /// Folders given relative to the working directory are taken as such (the readers resolve names
+  /// against them after the search paths change).
+  Checker(const std::string& root, const std::vector<std::string>& overlays);
 
   std::vector<ContentProblem> run();
 

@@ -213,3 +213,37 @@ TEST(BadInputs, ThePicturesAndFramesTheCodeNamesAreLookedUpFromTheCodesOwnLists)
   for (const std::string& line : expected)
     EXPECT_TRUE(has(line)) << "expected the line\n  " << line << "\nprinted:\n" << joined(lines);
 }
+
+// Folders named relative to the working directory: the check used to resolve them again after changing
+// the search paths and reported hundreds of files of the shipped tree as unreadable.
+TEST(BadInputs, RelativeFoldersAreTakenFromTheWorkingDirectory)
+{
+  char folder[] = "/tmp/brassguard-relative-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string out = std::string(folder) + "/out.txt";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int status = 3;
+    if (::chdir(BG_SOURCE_DIR) == 0)
+      if (std::FILE* f = std::fopen(out.c_str(), "w")) {
+        status = runContentCheck("resources", {"tests/fixtures/bad_inputs/macro_self"}, f);
+        std::fclose(f);
+      }
+    check::ScratchFolder::forProcess().remove();
+    ::_exit(status);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::vector<std::string> lines;
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"ini/config.xml: config/loop: \"a ##loop## b\": the key refers to "
+                                      "itself; \"##loop##\" reads as \"loop\""}));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
