@@ -68,6 +68,9 @@ public:
 
   std::vector<ContentProblem> run();
 
+private:
+  // ---- Checker.cpp: the run, set-up, the parse of every file and the bookkeeping every rule uses
+
   void runChecks();
 
   void add(const std::string& file, const std::string& element, const std::string& message)
@@ -106,11 +109,21 @@ public:
 
   bool openXml(const std::string& file, pugi::xml_document& doc);
 
+  /// Parses a file without reporting (the parse check reports broken files once).
+  static bool doc(pugi::xml_document& out, const std::string& file);
+
+  /// The attribute of the unit's root, else of the nearest template's root that has it.
+  static std::string unitAttribute(const std::string& file, const char* attribute);
+
+  bool pictureExists(const std::string& name) const;
+
   bool setUp();
 
   void tearDown();
 
   void checkXmlFiles();
+
+  // ---- LanguageRules.cpp
 
   void checkLanguages();
 
@@ -119,6 +132,8 @@ public:
 
   bool isKnownKey(const std::string& key) const;
 
+  // ---- ConfigRules.cpp
+
   void checkConfiguration();
 
   /// Every configuration key is a macro, its text expanded as it is read: a text that names its own key,
@@ -126,7 +141,13 @@ public:
   /// is never seen.
   void checkMacros();
 
+  void checkProgressFiles();
+
+  // ---- SoundRules.cpp
+
   void checkSounds();
+
+  // ---- PictureRules.cpp
 
   void checkCodePictures();
 
@@ -156,8 +177,6 @@ public:
 
   void reportUnnamedAtlases();
 
-  bool pictureExists(const std::string& name) const;
-
   void checkPicture(const std::string& file, const std::string& element, const std::string& name);
 
   void checkAnimations(const std::string& file, const std::string& element, const std::string& value);
@@ -165,7 +184,7 @@ public:
   /// The pages of a bitmap font sit beside it.
   void checkBitmapFont(const std::string& fnt);
 
-  void checkProgressFiles();
+  // ---- UnitRules.cpp
 
   /// Builds the unit the way the game builds that kind; null when it cannot be built.
   UnitPtr buildUnit(const std::string& file);
@@ -189,14 +208,13 @@ public:
   /// Rules the behaviour machine depends on that no loader reports.
   void checkMachine(const std::string& file);
 
-  /// The attribute of the unit's root, else of the nearest template's root that has it.
-  static std::string unitAttribute(const std::string& file, const char* attribute);
-
   void checkTowers();
 
   void checkSkills();
 
   void checkBonusItems();
+
+  // ---- LevelRules.cpp (its short battle: BattlePlay.h)
 
   void checkLevels();
 
@@ -204,12 +222,11 @@ public:
   /// on the first level that has such a road.
   void checkUnitsOnRoads(const std::vector<int>& levels);
 
-  /// Parses a file without reporting (the parse check reports broken files once).
-  static bool doc(pugi::xml_document& out, const std::string& file);
-
   void checkLevel(int index);
 
   void checkLevelMode(int index, GameMode mode, const std::string& file, const pugi::xml_node& root);
+
+  // ---- DescriptionRules.cpp
 
   bool isDescription(const std::string& file) const;
 
@@ -237,10 +254,9 @@ public:
   std::map<std::string, std::set<std::string>> _atlasFrames;
   std::set<std::string> _namedAtlases;
   std::map<std::string, AtlasUse> _unnamedUse;
-  std::set<std::string> _broken;
+  std::set<std::string> _broken; // reported once by the parse check, skipped by the later rules
   std::set<std::string> _checkedFonts;
-  std::map<std::string, std::set<std::string>>
-      _framesByFile; // atlas frames each file shows // reported once, skipped by the later checks
+  std::map<std::string, std::set<std::string>> _framesByFile; // atlas frames each file shows
   std::map<std::string, std::set<std::string>> _packs;
   std::map<std::string, std::string> _packFiles;
   std::unique_ptr<eng::sdl::SdlBackend> _backend;
