@@ -1,6 +1,7 @@
 // @file mlUnitInfo: summary reading with the template chain.
 #include "battle/mlUnitInfo.h"
 
+#include "engine/core/Numbers.h"
 #include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
@@ -9,6 +10,8 @@
 #include "framework/xmlLoader.h"
 
 #include <pugixml.hpp>
+
+#include <cstdlib>
 
 namespace {
 
@@ -33,9 +36,13 @@ mlUnitInfo::Info mlUnitInfo::read(const std::string& path)
   info.type =
       root.attribute("unittype") ? strToUnitType(root.attribute("unittype").as_string()) : UnitType::other;
   // Named as the loader names them, so that a bad number is one fault of the unit, not two.
-  const auto number = [&path](const pugi::xml_node& element, const char* name) {
-    const eng::ReadingScope at(path, xmlLoader::elementPath(element) + "@" + name);
-    return strToFloat(element.attribute(name).as_string());
+  const auto number = [&path, &root](const pugi::xml_node& element, const char* name) {
+    const std::string text = element.attribute(name).as_string();
+    // A root attribute may come from a template: a bad one is that file's fault.
+    const bool bad = !text.empty() && !eng::isReadableNumber(std::strtod(text.c_str(), nullptr));
+    const eng::ReadingScope at(bad && element == root ? templates::fileWithRootAttribute(path, name) : path,
+                               xmlLoader::elementPath(element) + "@" + name);
+    return strToFloat(text);
   };
   info.radius = number(root, "radius");
   info.velocity = number(root, "velocity");

@@ -100,4 +100,12 @@ std::string rootAttribute(const std::string& file, const char* attribute)
   return {};
 }
 
+std::string fileWithRootAttribute(const std::string& file, const char* attribute)
+{
+  for (const auto& link : readChain(file))
+    if (link.second.document_element().attribute(attribute))
+      return link.first;
+  return file;
+}
+
 } // namespace templates

@@ -87,12 +87,7 @@ void Checker::checkUnits()
 /// value is blamed where it is written; the unit's file when none does.
 std::string Checker::fileSetting(const std::string& file, const char* attribute)
 {
-  for (const std::string& link : templates::chainOf(file)) {
-    pugi::xml_document d;
-    if (doc(d, link) && d.document_element().attribute(attribute))
-      return link;
-  }
-  return file;
+  return templates::fileWithRootAttribute(file, attribute);
 }
 
 /// Numbers that read fine but that the battle cannot live with: a creep that never moves blocks its
