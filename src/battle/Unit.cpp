@@ -74,8 +74,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     if (FiniteState::State* s = state(_startState))
       start(s->get_name());
     else
-      log_once("%s: machine_unit/start_state: unknown state '%s'; staying in sleep", _file.c_str(),
-               _startState.c_str());
+      report_once(_file, "machine_unit/start_state", "unknown state '" + _startState + "'; staying in sleep");
   }
   if (_type == UnitType::tower)
     _maxLevelForLevel = static_cast<unsigned>(UserData::shared().tower_upgradeLevel(getName()));

@@ -28,7 +28,7 @@ mlUnitInfo::Info mlUnitInfo::read(const std::string& path)
   pugi::xml_document doc;
   // The chain as the loader follows it: the unit's own attributes and sections, then its templates'.
   if (!templates::loadResolved(path, doc)) {
-    log_once("%s: unit description: expected a readable XML file", path.c_str());
+    report_once(path, "", "unit description: expected a readable XML file");
     return info;
   }
   const pugi::xml_node root = doc.document_element();

@@ -461,8 +461,8 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
     if (auto action = load_action(value))
       node->runAction(action);
     else
-      log_once("animation [%s] on node [%s]: expected an action text", value.c_str(),
-               node->getName().c_str());
+      report_once_in_reading("animation [" + value + "] on node [" + node->getName() +
+                             "]: expected an action text");
     return true;
   case kUseBlur:
     if (auto* blur = dynamic_cast<LayerBlur*>(node)) {
@@ -542,7 +542,7 @@ public:
     if (_ok)
       stack.push_back(path);
     else
-      log_once("template [%s] includes itself; the repeat is skipped", path.c_str());
+      report_once_in_reading("template [" + path + "] includes itself; the repeat is skipped");
   }
   ~TemplateGuard()
   {
