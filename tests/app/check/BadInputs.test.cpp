@@ -137,7 +137,16 @@ TEST(BadInputs, EachCaseIsReportedAgainstTheFileAtFault)
     }
   }
 
-  const auto printed = checkEach({folders.begin(), folders.end()});
+  // Beside the cases, the shipped tree with an empty overlay: it must print nothing, so that every line a
+  // case prints comes from its overlay.
+  char empty[] = "/tmp/brassguard-no-overlay-XXXXXX";
+  ASSERT_NE(::mkdtemp(empty), nullptr);
+  std::vector<std::string> overlays(folders.begin(), folders.end());
+  overlays.push_back(empty);
+  const auto printed = checkEach(overlays);
+  std::error_code ec;
+  fs::remove_all(empty, ec);
+  EXPECT_TRUE(printed.at(empty).empty()) << "the shipped tree alone printed:\n" << joined(printed.at(empty));
   for (const Case& c : cases) {
     const auto& lines = printed.at(root + "/" + c.folder);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
