@@ -7,6 +7,9 @@
 #include "battle/TowerPlace.h"
 #include "battle/WaveGenerator.h"
 #include "engine/core/Node.h"
+#include "engine/core/Problems.h"
+#include "foundation/Convert.h"
+#include "framework/xmlLoader.h"
 
 #include <pugixml.hpp>
 
@@ -25,9 +28,11 @@ public:
     for (const pugi::xml_node d : root.child("decorations").children()) {
       if (d.type() != pugi::node_element)
         continue;
+      const eng::ReadingScope at({}, xmlLoader::elementPath(d));
       auto decoration = Decoration::create();
       decoration->setName(d.name());
-      decoration->setPosition(eng::Vec2(d.attribute("x").as_float(0), d.attribute("y").as_float(0)) *
+      // Read as the battle screen reads them, so that a bad coordinate is reported as there.
+      decoration->setPosition(eng::Vec2(attrFloat(d.attribute("x"), 0), attrFloat(d.attribute("y"), 0)) *
                               GameBoard::getDesignScale());
       _decorations.push_back(decoration);
     }
