@@ -196,7 +196,8 @@ private:
   static std::string fileSetting(const std::string& file, const char* attribute);
 
   /// Numbers that read fine but that the battle cannot live with: a creep that never moves blocks its
-  /// wave for ever, one without health dies the moment it is made.
+  /// wave for ever, a hero or soldier that never moves never arrives, and one without health dies the
+  /// moment it is made.
   void checkUnitNumbers(const std::string& file, const Unit& unit);
 
   /// The machine's transitions of the unit, its templates' first (the unit's own entries are read

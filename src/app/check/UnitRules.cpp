@@ -94,7 +94,10 @@ std::string Checker::fileSetting(const std::string& file, const char* attribute)
 /// wave for ever, one without health dies the moment it is made.
 void Checker::checkUnitNumbers(const std::string& file, const Unit& unit)
 {
-  if (unit.getType() != UnitType::creep)
+  const UnitType type = unit.getType();
+  const bool creep = type == UnitType::creep;
+  // Heroes and soldiers walk to where they are sent and fight there.
+  if (!creep && type != UnitType::hero && type != UnitType::desant)
     return;
   const auto report = [&](const char* attribute, float value, const std::string& why) {
     const std::string where = fileSetting(file, attribute);
@@ -104,9 +107,12 @@ void Checker::checkUnitNumbers(const std::string& file, const Unit& unit)
   };
   if (!(unit.getMover().getDefaultVelocity() > 0))
     report("velocity", unit.getMover().getDefaultVelocity(),
-           "expected a speed above 0: the creep would stand on its road and its wave never end");
+           creep ? "expected a speed above 0: the creep would stand on its road and its wave never end"
+                 : "expected a speed above 0: the unit would never reach the place it is sent to");
   if (!(unit.getDefaultHealth() > 0))
-    report("health", unit.getDefaultHealth(), "expected a health above 0: the creep would die as it is made");
+    report("health", unit.getDefaultHealth(),
+           std::string("expected a health above 0: the ") + (creep ? "creep" : "unit") +
+               " would die as it is made");
 }
 
 /// The machine's transitions of the unit, its templates' first (the unit's own entries are read
