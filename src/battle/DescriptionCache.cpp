@@ -1,6 +1,8 @@
 // @file Parsed unit descriptions kept for the process.
 #include "battle/DescriptionCache.h"
 
+#include "framework/xmlLoader.h"
+
 #include <sys/stat.h>
 
 #include <memory>
@@ -47,7 +49,9 @@ const pugi::xml_document* unit(const std::string& fullPath)
   if (e.doc && e.size == size && e.modified == modified)
     return e.doc.get();
   auto doc = std::make_unique<pugi::xml_document>();
-  if (!doc->load_file(fullPath.c_str()) || !doc->first_child()) {
+  // Too deep a file would exhaust the stack when it is applied (recursively) to the unit.
+  if (!doc->load_file(fullPath.c_str()) || !doc->first_child() ||
+      xmlLoader::nestingDepth(*doc) > xmlLoader::kMaxNesting) {
     entries().erase(fullPath);
     return nullptr;
   }

@@ -302,8 +302,9 @@ UnitPtr GameBoard::createCreep(const std::string& name, RouteSubType subType, in
     return nullptr;
   const Polyline route = getRandomRoute(creep->getUnitLayer(), routeIndex, subType);
   if (route.empty()) {
-    log_once("level %d: creep \"%s\": expected a route of layer %s; not created", _levelIndex, name.c_str(),
-             unitLayerToStr(creep->getUnitLayer()).c_str());
+    report_once(LevelParams::kDirectoryToMaps + std::to_string(_levelIndex) + ".xml", "routes",
+                "creep \"" + name + "\": expected a route of layer " + unitLayerToStr(creep->getUnitLayer()) +
+                    "; not created");
     return nullptr;
   }
   creep->getMover().setRoute(route);
@@ -320,7 +321,8 @@ UnitPtr GameBoard::createCreep(const std::string& name, const Polyline& points, 
   if (name.empty())
     return nullptr;
   if (points.empty()) {
-    log_once("level %d: creep \"%s\": expected a route to walk; not created", _levelIndex, name.c_str());
+    report_once(LevelParams::kDirectoryToMaps + std::to_string(_levelIndex) + ".xml", "routes",
+                "creep \"" + name + "\": expected a route to walk; not created");
     return nullptr;
   }
   // Every creep the board builds shows its burning, freezing and shocking.

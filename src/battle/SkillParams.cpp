@@ -7,6 +7,7 @@
 #include "battle/UnitDesant.h"
 #include "battle/UnitUnstoppable.h"
 #include "battle/mlUnitInfo.h"
+#include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Resources.h"
@@ -28,9 +29,10 @@ void SkillParams::load(const std::string& path)
   const std::string full = resourceFullPath(path);
   pugi::xml_document doc;
   if (full.empty() || !doc.load_file(full.c_str()) || !doc.first_child()) {
-    log_once("%s: skill parameters: expected a readable XML file", path.c_str());
+    report_once(path, "skill parameters", "expected a readable XML file");
     return;
   }
+  const eng::ReadingScope reading(path);
   pugi::xml_node root = doc.first_child();
   _distanceToRoad = strToFloat(root.attribute("distance_to_road").as_string());
   for (pugi::xml_node skill : root.children()) {
@@ -39,8 +41,8 @@ void SkillParams::load(const std::string& path)
       pugi::xml_attribute c = level.attribute("count");
       int count = c ? strToInt(c.as_string()) : 1;
       if (count < 0) {
-        log_once("%s: %s/%s/count: expected a count of 0 or more, got %d; using 1", path.c_str(),
-                 skill.name(), level.name(), count);
+        report_once(path, std::string(skill.name()) + "/" + level.name() + "/count",
+                    "expected a count of 0 or more, got " + std::to_string(count) + "; using 1");
         count = 1;
       }
       p.count.push_back(std::min(static_cast<unsigned>(count), kMaxCount));

@@ -41,23 +41,37 @@ bool TowerPlace::checkClick(const eng::Vec2& point, float& distance) const
   return ellipticDistance(getPosition(), point, Config::shared().isometricValue()) <= 50;
 }
 
+namespace {
+constexpr const char* kClosedPicture = "unactive_slot.png";
+constexpr const char* kOpenLoopPrefix = "active_slot/active_slot_";
+constexpr int kOpenLoopFrames = 15;
+} // namespace
+
+std::vector<std::string> TowerPlace::pictureNames()
+{
+  std::vector<std::string> names = {kClosedPicture};
+  for (const std::string& frame : numberedFrameNames(kOpenLoopPrefix, 1, kOpenLoopFrames, ".png"))
+    names.push_back(frame);
+  return names;
+}
+
 void TowerPlace::changeView()
 {
   // An endless animation from an earlier activation must not keep running beside a new one.
   stopAllActions();
   if (!_active) {
-    _viewFrame = gameSceneFolder() + "unactive_slot.png";
+    _viewFrame = gameSceneFolder() + kClosedPicture;
     if (eng::SpriteFrame* frame = ImageManager::shared().spriteFrame(_viewFrame))
       setSpriteFrame(eng::IntrusivePtr<eng::SpriteFrame>(frame));
     else if (const auto texture = ImageManager::shared().texture(_viewFrame))
       setTexture(texture);
     return;
   }
-  _viewFrame = gameSceneFolder() + "active_slot/active_slot_01.png";
+  _viewFrame = gameSceneFolder() + numberedFrameNames(kOpenLoopPrefix, 1, kOpenLoopFrames, ".png").front();
   const float duration = 0.5f + static_cast<float>(std::rand() / (RAND_MAX + 1.0) * 0.2 - 0.1);
   // With no frame found there is nothing to loop (a zero-length loop would spin for ever).
   if (const auto animation =
-          createAnimation(gameSceneFolder() + "active_slot/active_slot_", 1, 15, ".png", duration))
+          createAnimation(gameSceneFolder() + kOpenLoopPrefix, 1, kOpenLoopFrames, ".png", duration))
     if (animation->getDuration() > 0)
       runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
 }

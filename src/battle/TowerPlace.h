@@ -5,6 +5,7 @@
 #include "engine/core/Types.h"
 
 #include <string>
+#include <vector>
 
 /// A place as the level file gives it (the name is spelled so in stored descriptions and callers).
 struct TowerPlaseDef {
@@ -15,6 +16,9 @@ struct TowerPlaseDef {
 class TowerPlace : public eng::Sprite {
 public:
   static eng::IntrusivePtr<TowerPlace> create(const TowerPlaseDef& def);
+  /// The pictures of the battle's folder a place shows (the closed place, the frames of the open one's
+  /// loop), folder-relative; what the content check looks up.
+  static std::vector<std::string> pictureNames();
 
   bool init(const TowerPlaseDef& def);
   /// Plain distance to `point` comes out in `distance`; the hit test uses the elliptic distance (the

@@ -2,18 +2,20 @@
 #include "battle/Unit.h"
 
 #include "battle/BattleView.h"
-#include "battle/DescriptionCache.h"
 #include "battle/Bullet.h"
+#include "battle/DescriptionCache.h"
 #include "battle/GameBoard.h"
 #include "battle/IndicatorNode.h"
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
+#include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Resources.h"
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
+#include "framework/xmlLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,18 +59,22 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
   const pugi::xml_document* doc = descriptions::unit(resourceFullPath(_file));
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
   if (!doc) {
-    log_once("%s: unit description: expected a readable XML file", _file.c_str());
+    report_once(_file, "",
+                "unit description: expected a readable XML file (or one nested at most " +
+                    std::to_string(xmlLoader::kMaxNesting) + " deep)");
     return false;
   }
-  NodeExt::load(doc->first_child());
+  {
+    const eng::ReadingScope reading(_file);
+    NodeExt::load(doc->first_child());
+  }
   placeHealthIndicator();
 
   if (!_startState.empty()) {
     if (FiniteState::State* s = state(_startState))
       start(s->get_name());
     else
-      log_once("%s: machine_unit/start_state: unknown state '%s'; staying in sleep", _file.c_str(),
-               _startState.c_str());
+      report_once(_file, "machine_unit/start_state", "unknown state '" + _startState + "'; staying in sleep");
   }
   if (_type == UnitType::tower)
     _maxLevelForLevel = static_cast<unsigned>(UserData::shared().tower_upgradeLevel(getName()));

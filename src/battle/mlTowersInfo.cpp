@@ -1,6 +1,7 @@
 // @file mlTowersInfo: reading the tower list and level files, figures, prices and availability.
 #include "battle/mlTowersInfo.h"
 
+#include "engine/core/Problems.h"
 #include "foundation/Config.h"
 #include "foundation/Geometry.h"
 #include "foundation/Language.h"
@@ -38,6 +39,7 @@ RawFigures readTowerLevelFigures(const std::string& file)
     loadXmlResource(file, doc);
     return r;
   }
+  const eng::ReadingScope reading(file, "unit");
   const pugi::xml_node root = doc.first_child();
   r.ok = true;
   r.maxLevel = root.attribute("maxlevel").as_int(0);
@@ -84,7 +86,7 @@ void mlTowersInfo::load()
     towerInfo t;
     t.name = e.attribute("name").as_string();
     if (t.name.empty()) {
-      log_once("%s: %s: expected a \"name\"", kFile, e.name());
+      report_once(kFile, e.name(), "expected a \"name\"");
       continue;
     }
     t.cost = intList(e.child("cost").attribute("value").as_string());

@@ -23,8 +23,10 @@ eng::IntrusivePtr<eng::Animation> createAnimation(const std::vector<std::string>
       frames.push_back(eng::SpriteFrame::create(tex, eng::Rect(eng::Vec2(), tex->getContentSize())));
   }
   if (frames.empty()) {
-    log_once("createAnimation: none of the %zu frame names (first \"%s\") gives a frame; no animation",
-             names.size(), names.empty() ? "" : names.front().c_str());
+    // The description being read (an action text, a unit's animation) names the frames.
+    report_once_in_reading("createAnimation: none of the " + std::to_string(names.size()) +
+                           " frame names (first \"" + (names.empty() ? std::string() : names.front()) +
+                           "\") gives a frame; no animation");
     return nullptr;
   }
   return eng::Animation::create(frames, duration / static_cast<float>(frames.size()));

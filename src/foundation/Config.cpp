@@ -63,8 +63,8 @@ float Config::isometricValue() const
 {
   const float k = get<float>("isometricValue");
   if (!(k > 0)) {
-    log_once("%s: isometricValue: expected a number above 0, got '%s'; 1 is used", kFileName,
-             get("isometricValue").c_str());
+    report_once(kFileName, "isometricValue",
+                "expected a number above 0, got '" + get("isometricValue") + "'; 1 is used");
     return 1;
   }
   return k;

@@ -30,26 +30,38 @@ int strToInt(const std::string& text)
   errno = 0;
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
-    log_once("number \"%s\": expected a whole number within the 32-bit range; %d is used", text.c_str(),
-             eng::clampToInt(v));
+    report_once_in_reading("number \"" + text + "\": expected a whole number within the 32-bit range; " +
+                           std::to_string(eng::clampToInt(v)) + " is used");
     return eng::clampToInt(v);
   }
   return static_cast<int>(v);
 }
 
-float strToFloat(const std::string& text, float def)
+namespace {
+
+/// `what` names the attribute when the caller knows it.
+float readFloat(const std::string& text, float def, const char* what)
 {
   if (text.empty())
     return def;
   const double v = std::strtod(text.c_str(), nullptr);
   if (!eng::isReadableNumber(v)) {
     // nan, infinities and huge numbers would reach undefined conversions (a float to an int, a
-    // double to a float) wherever the value goes next.
-    log_once("number \"%s\": expected a finite number within +-%g; the default is used", text.c_str(),
-             eng::kMaxReadNumber);
+    // double to a float) wherever the value goes next. The reader's scope names the file.
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g", eng::kMaxReadNumber);
+    report_once_in_reading((what ? std::string(what) + ": " : std::string()) + "number \"" + text +
+                           "\": expected a finite number within +-" + bound + "; the default is used");
     return def;
   }
   return static_cast<float>(v);
+}
+
+} // namespace
+
+float strToFloat(const std::string& text, float def)
+{
+  return readFloat(text, def, nullptr);
 }
 
 float strToFloat(const std::string& text)
@@ -59,7 +71,7 @@ float strToFloat(const std::string& text)
 
 float attrFloat(const pugi::xml_attribute& attribute, float def)
 {
-  return attribute ? strToFloat(attribute.as_string(), def) : def;
+  return attribute ? readFloat(attribute.as_string(), def, attribute.name()) : def;
 }
 
 namespace {
@@ -102,8 +114,8 @@ eng::Vec2 strToPoint(const std::string& text)
   // recursive reading would, but without copying the rest of the text for each one: a long chain of
   // prefixes in a description would otherwise cost memory and time quadratic in its length.
   enum Prefix { kFrame, kRight, kTop, kRightTop, kHalfBottom, kHalfTop, kLeftHalf, kRightHalf };
-  static const char* const kNames[] = {"frame:",   "right:",  "top:",      "righttop:",
-                                       "halfbottom:", "halftop:", "lefthalf:", "righthalf:"};
+  static const char* const kNames[] = {
+      "frame:", "right:", "top:", "righttop:", "halfbottom:", "halftop:", "lefthalf:", "righthalf:"};
   std::vector<Prefix> prefixes;
   size_t offset = 0;
   for (bool found = true; found;) {

@@ -40,7 +40,7 @@ bool ImageManager::load_plist(const std::string& plist, const std::string& textu
   }
   auto tex = eng::TextureCache::getInstance().addImage(textureFile);
   if (!tex) {
-    log_once("%s: /: atlas picture \"%s\" cannot be loaded", plist.c_str(), textureFile.c_str());
+    report_once(plist, "", "atlas picture \"" + textureFile + "\" cannot be loaded");
     return false;
   }
 

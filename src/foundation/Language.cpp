@@ -43,14 +43,15 @@ bool readPack(const std::string& file, Language::Pack& pack)
   bool found = false;
   const std::string xml = eng::FileUtils::getInstance().getStringFromFile(file, &found);
   if (!found) {
-    log_once("%s: /: language pack not found; its keys stay untranslated", file.c_str());
+    report_once(file, "/", "language pack not found; its keys stay untranslated");
     return false;
   }
   eng::PlistValue root;
   std::string error;
   if (!eng::parsePlist(xml, root, &error) || !root.isDict()) {
-    log_once("%s: /plist/dict: expected a property-list dictionary (%s)", file.c_str(),
-             error.empty() ? "no dictionary" : error.c_str());
+    report_once(file, "/plist/dict",
+                "expected a property-list dictionary (" +
+                    (error.empty() ? std::string("no dictionary") : error) + ")");
     if (!root.isDict())
       return false;
   }
@@ -119,14 +120,15 @@ void Language::load()
   const std::string xml = eng::FileUtils::getInstance().getStringFromFile(kListFile, &found);
   std::string defaultId, forced;
   if (!found) {
-    log_once("%s: /: file not found; no language packs", kListFile);
+    report_once(kListFile, "/", "file not found; no language packs");
   } else {
     pugi::xml_document doc;
     const auto result = doc.load_buffer(xml.data(), xml.size());
     const pugi::xml_node languages = doc.document_element().child("languages");
     if (!result || !languages) {
-      log_once("%s: /languages: expected a root element with a \"languages\" child (%s)", kListFile,
-               result.description());
+      report_once(kListFile, "/languages",
+                  std::string("expected a root element with a \"languages\" child (") + result.description() +
+                      ")");
     } else {
       defaultId = languages.attribute("default").value();
       forced = languages.attribute("forced").value();
@@ -135,8 +137,8 @@ void Language::load()
           continue;
         const pugi::xml_attribute first = e.first_attribute();
         if (!first || !*first.name()) {
-          log_once("%s: /languages/%s: expected a first attribute identifier=\"pack file\"", kListFile,
-                   e.name());
+          report_once(kListFile, std::string("/languages/") + e.name(),
+                      "expected a first attribute identifier=\"pack file\"");
           continue;
         }
         auto pack = std::make_shared<Pack>();

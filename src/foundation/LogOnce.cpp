@@ -2,6 +2,7 @@
 #include "foundation/LogOnce.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Problems.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +38,32 @@ void log_once(const char* format, ...)
       return;
   }
   eng::log("%s", buffer);
+}
+
+namespace {
+bool firstTime(const std::string& text)
+{
+  auto& s = seen();
+  std::lock_guard lock(s.mutex);
+  return s.texts.insert(text).second;
+}
+} // namespace
+
+void report_once(const std::string& file, const std::string& element, const std::string& message)
+{
+  if (firstTime(eng::formatProblem({file, element, message})))
+    eng::reportProblem(file, element, message);
+}
+
+void report_once_in_reading(const std::string& message)
+{
+  const eng::Problem where = eng::currentReading();
+  if (where.file.empty()) {
+    if (firstTime(message))
+      eng::log("%s", message.c_str());
+    return;
+  }
+  report_once(where.file, where.element, message);
 }
 
 void log_once_clear()

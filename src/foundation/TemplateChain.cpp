@@ -41,18 +41,19 @@ std::vector<std::pair<std::string, pugi::xml_document>> readChain(const std::str
     const bool repeats =
         std::any_of(chain.begin(), chain.end(), [&](const auto& f) { return f.first == templ; });
     if (repeats) {
-      log_once("%s: template: expected no cycle, \"%s\" repeats in the chain; the chain stops there",
-               file.c_str(), templ.c_str());
+      report_once(file, "template",
+                  "expected no cycle, \"" + templ + "\" repeats in the chain; the chain stops there");
       break;
     }
     if (static_cast<int>(chain.size()) > kMaxChain) {
-      log_once("%s: template: expected at most %d links; the chain stops at \"%s\"", file.c_str(), kMaxChain,
-               templ.c_str());
+      report_once(file, "template",
+                  "expected at most " + std::to_string(kMaxChain) + " links; the chain stops at \"" + templ +
+                      "\"");
       break;
     }
     pugi::xml_document next;
     if (!parseResource(templ, next)) {
-      log_once("%s: template: \"%s\": expected a readable XML file", file.c_str(), templ.c_str());
+      report_once(file, "template", "\"" + templ + "\": expected a readable XML file");
       break;
     }
     chain.emplace_back(templ, std::move(next));
@@ -98,6 +99,14 @@ std::string rootAttribute(const std::string& file, const char* attribute)
     if (const pugi::xml_attribute a = link.second.document_element().attribute(attribute))
       return macros::parse(a.value());
   return {};
+}
+
+std::string fileWithRootAttribute(const std::string& file, const char* attribute)
+{
+  for (const auto& link : readChain(file))
+    if (link.second.document_element().attribute(attribute))
+      return link.first;
+  return file;
 }
 
 } // namespace templates

@@ -26,4 +26,8 @@ bool loadResolved(const std::string& file, pugi::xml_document& doc, bool withSec
 /// macro-expanded. Empty when no file of the chain has it.
 std::string rootAttribute(const std::string& file, const char* attribute);
 
+/// The file of the chain whose root sets the attribute (the description itself first), so that a value
+/// is blamed where it is written; `file` when none does.
+std::string fileWithRootAttribute(const std::string& file, const char* attribute);
+
 } // namespace templates

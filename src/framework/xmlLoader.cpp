@@ -20,13 +20,15 @@
 #include "foundation/NodeHelpers.h"
 #include "foundation/ParamCollection.h"
 #include "foundation/Strech.h"
-#include "framework/LabelFit.h"
 #include "framework/Factory.h"
+#include "framework/LabelFit.h"
 #include "framework/LayerBlur.h"
 #include "framework/NodeExt.h"
 #include "framework/ScrollMenu.h"
 #include "framework/Text.h"
 #include "framework/mlMenuItem.h"
+
+#include "engine/core/Problems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,20 +48,53 @@ bool openDocument(const std::string& path, pugi::xml_document& doc)
   bool found = false;
   const std::string text = eng::FileUtils::getInstance().getStringFromFile(path, &found);
   if (!found) {
-    log_once("%s: file not found", path.c_str());
+    report_once(path, "", "file not found");
     return false;
   }
   const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
   if (!result) {
-    log_once("%s: offset %d: expected XML (%s)", path.c_str(), static_cast<int>(result.offset),
-             result.description());
+    report_once(path, "",
+                "offset " + std::to_string(result.offset) + ": expected XML (" + result.description() + ")");
     return false;
   }
   if (!doc.first_child()) {
-    log_once("%s: expected a root element", path.c_str());
+    report_once(path, "", "expected a root element");
+    return false;
+  }
+  // Applying a description walks it recursively: a file nested beyond any description's need (a
+  // crafted or runaway one) would exhaust the stack.
+  if (const std::size_t depth = nestingDepth(doc); depth > kMaxNesting) {
+    report_once(path, "",
+                "elements nested " + std::to_string(depth) + " deep: expected at most " +
+                    std::to_string(kMaxNesting) + "; the file is not read");
+    doc.reset();
     return false;
   }
   return true;
+}
+
+std::size_t nestingDepth(const pugi::xml_node& root)
+{
+  // Without recursion: the point is to measure files too deep to walk recursively.
+  std::size_t depth = 0, deepest = 0;
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element)
+      deepest = std::max(deepest, depth + 1);
+    if (n.first_child()) {
+      n = n.first_child();
+      ++depth;
+      continue;
+    }
+    while (n && !n.next_sibling() && n != root) {
+      n = n.parent();
+      --depth;
+    }
+    if (!n || n == root)
+      break;
+    n = n.next_sibling();
+  }
+  return deepest;
 }
 
 std::string elementPath(const pugi::xml_node& element)
@@ -426,8 +461,8 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
     if (auto action = load_action(value))
       node->runAction(action);
     else
-      log_once("animation [%s] on node [%s]: expected an action text", value.c_str(),
-               node->getName().c_str());
+      report_once_in_reading("animation [" + value + "] on node [" + node->getName() +
+                             "]: expected an action text");
     return true;
   case kUseBlur:
     if (auto* blur = dynamic_cast<LayerBlur*>(node)) {
@@ -461,21 +496,28 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
   return false;
 }
 
+namespace {
+/// False when nobody takes the attribute.
+bool applyProperty(eng::Node* node, int id, const std::string& name, const std::string& rawValue)
+{
+  const std::string value = macros::parse(rawValue);
+  NodeExt* ext = toNodeExt(node);
+  if (ext && ext->setProperty(id, value))
+    return true;
+  if (setProperty(node, id, value))
+    return true;
+  return ext && ext->setProperty(name, rawValue);
+}
+} // namespace
+
 void setProperty(eng::Node* node, const std::string& name, const std::string& rawValue)
 {
   if (!node || name == "template")
     return;
   const int id = strToPropertyType(name);
-  const std::string value = macros::parse(rawValue);
-  NodeExt* ext = toNodeExt(node);
-  if (ext && ext->setProperty(id, value))
-    return;
-  if (setProperty(node, id, value))
-    return;
-  if (ext && ext->setProperty(name, rawValue))
-    return;
   // Only when nobody took it: custom attributes of extended nodes are not faults.
-  log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
+  if (!applyProperty(node, id, name, rawValue))
+    log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
 }
 
 // ================================================================================================
@@ -500,7 +542,7 @@ public:
     if (_ok)
       stack.push_back(path);
     else
-      log_once("template [%s] includes itself; the repeat is skipped", path.c_str());
+      report_once_in_reading("template [" + path + "] includes itself; the repeat is skipped");
   }
   ~TemplateGuard()
   {
@@ -520,8 +562,20 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
 {
   NodeExt* ext = toNodeExt(node);
   DirectoryGuard guard(ext);
-  for (pugi::xml_attribute attr : element.attributes())
-    setProperty(node, attr.name(), attr.value());
+  const std::string path = elementPath(element);
+  // Numbers and names read below are reported against this element of the file being read.
+  const eng::ReadingScope reading({}, path);
+  for (pugi::xml_attribute attr : element.attributes()) {
+    const std::string name = attr.name();
+    if (name == "template")
+      continue;
+    const int id = strToPropertyType(name);
+    const eng::ReadingScope attribute({}, path + "@" + name);
+    if (!applyProperty(node, id, name, attr.value()))
+      report_once_in_reading("property with name[" + std::to_string(id) + "] not dispathed node by name[" +
+                             node->getName() + "] (attribute \"" + name + "\" of " + path +
+                             ": the node it is applied to does not take it)");
+  }
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element)
       continue;
@@ -534,8 +588,8 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
       load_nonscissor_children(node, child);
     } else if (tag == "actions" || tag == "events") {
       if (!ext) {
-        log_once("xml node will not reading. path=[%s]: expected an extended node for [%s]",
-                 elementPath(child).c_str(), tag.c_str());
+        report_once_in_reading("xml node will not reading. path=[" + elementPath(child) +
+                               "]: expected an extended node for [" + tag + "]");
         continue;
       }
       if (tag == "actions")
@@ -543,7 +597,7 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
       else
         ext->loadEvents(child);
     } else if (!ext || !ext->loadXmlEntity(tag, child)) {
-      log_once("xml node will not reading. path=[%s]", elementPath(child).c_str());
+      report_once_in_reading("xml node will not reading. path=[" + elementPath(child) + "]");
     }
   }
 }
@@ -567,8 +621,8 @@ NodePtr buildFromFactory(const pugi::xml_node& element)
   auto object = Factory::shared().build(type);
   auto node = eng::dynamic_pointer_cast<eng::Node>(object);
   if (!node && !type.empty())
-    log_once("%s: type=[%s]: expected a node type the factory knows", elementPath(element).c_str(),
-             type.c_str());
+    report_once_in_reading(elementPath(element) + ": type=[" + type +
+                           "]: expected a node type the factory knows");
   return node;
 }
 
@@ -608,6 +662,7 @@ void load(eng::Node* node, const std::string& path)
   pugi::xml_document doc;
   if (!openDocument(path, doc))
     return;
+  const eng::ReadingScope reading(path);
   load(node, doc.first_child());
 }
 
@@ -649,8 +704,10 @@ NodePtr load_node(const std::string& path, const macros::Map& temporaryMacros)
   }
   NodePtr node;
   pugi::xml_document doc;
-  if (openDocument(path, doc))
+  if (openDocument(path, doc)) {
+    const eng::ReadingScope reading(path);
     node = load_node(doc.first_child());
+  }
   for (const auto& [name, text] : previous)
     macros::set(name, text);
   for (const auto& name : absent)

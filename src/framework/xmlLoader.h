@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace eng {
@@ -135,8 +136,13 @@ eng::IntrusivePtr<eng::Action> load_action_from_file(const std::string& path);
 EventPtr load_event(const pugi::xml_node& element);
 
 // ---- files -------------------------------------------------------------------------------------
-/// Finds and parses a resource file; logs "path: what went wrong" and returns false on failure.
+/// Descriptions are applied recursively: deeper files are refused (no shipped one comes near).
+inline constexpr std::size_t kMaxNesting = 256;
+/// Finds and parses a resource file; reports "path: what went wrong" and returns false on failure,
+/// also for a file nested deeper than kMaxNesting.
 bool openDocument(const std::string& path, pugi::xml_document& doc);
+/// How deeply the elements under `root` nest (a root with no element children: 0), found without recursion.
+std::size_t nestingDepth(const pugi::xml_node& root);
 /// Element names from the root down to the element, joined by "/" (for log lines).
 std::string elementPath(const pugi::xml_node& element);
 

@@ -60,7 +60,7 @@ bool BattleDialog::init()
   if (!LayerExt::init())
     return false;
   const eng::Size win = eng::Director::getInstance().getWinSize();
-  _panel = hud::sprite(hud::folder() + "panel_parchment.png");
+  _panel = hud::sprite(hud::folder() + hud::pictures::kParchment);
   _panel->setName("bg");
   _panel->setPosition({win.width / 2, win.height / 2});
   // The parchment is drawn small; the window is sized for a title, a row of three buttons and its content.
@@ -147,8 +147,8 @@ void BattleDialog::setTitle(const std::string& text)
 void BattleDialog::addButton(const std::string& name, const std::string& caption, const std::string& callback)
 {
   const std::string f = hud::folder();
-  auto item =
-      mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(callback));
+  auto item = mlMenuItem::create(f + hud::pictures::kPanel, f + hud::pictures::kPanel,
+                                 get_callback_by_description(callback));
   item->setName(name);
   item->setCallbackName(callback);
   item->setSound(kSoundButton);
@@ -275,8 +275,8 @@ bool GamePauseLayer::initPause(const std::string& description, bool inBattle)
 void GamePauseLayer::addSwitch(const std::string& name, const std::string& caption, float x, float y)
 {
   const std::string f = hud::folder();
-  auto item =
-      mlMenuItem::create(f + "panel_small.png", f + "panel_small.png", get_callback_by_description(name));
+  auto item = mlMenuItem::create(f + hud::pictures::kPanel, f + hud::pictures::kPanel,
+                                 get_callback_by_description(name));
   item->setName(name);
   item->setCallbackName(name);
   item->setSound(kSoundButton);
@@ -433,7 +433,7 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   const eng::Size win = eng::Director::getInstance().getWinSize();
   const std::string f = hud::folder();
   for (int i = 1; i <= 3; ++i) {
-    auto star = hud::sprite(f + (i <= stars ? "icon_star.png" : "icon_star_off.png"));
+    auto star = hud::sprite(f + (i <= stars ? hud::pictures::kStar : hud::pictures::kStarOff));
     star->setName("star" + std::to_string(i));
     star->setPosition({win.width / 2 + static_cast<float>(i - 2) * 90, win.height / 2 + 40});
     addChild(star, 3);
@@ -442,7 +442,7 @@ bool VictoryMenu::initResult(bool victory, int gold, int stars)
   award->setName("score");
   award->setPosition({win.width / 2 + 20, win.height / 2 - 30});
   addChild(award, 3);
-  auto coin = hud::sprite(f + "icon_gold.png");
+  auto coin = hud::sprite(f + hud::pictures::kGold);
   coin->setPosition({win.width / 2 - 50, win.height / 2 - 30});
   addChild(coin, 3);
   addButton("restart", Language::string("battle_restart"), "restart");

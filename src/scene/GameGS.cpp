@@ -171,23 +171,24 @@ bool GameGS::init()
   _menu->setEnabled(false);
   _interface->addChild(_menu, 99);
 
-  _shopButton = mlMenuItem::create(f + "button_shop.png", [this](eng::Ref* s) { menuShop(s, true); });
+  _shopButton =
+      mlMenuItem::create(f + hud::pictures::kShopButton, [this](eng::Ref* s) { menuShop(s, true); });
   _shopButton->setName("shop");
   _shopButton->setPosition({win.width - 60, win.height - 50});
-  _pauseButton = mlMenuItem::create(f + "icon_pause.png", [this](eng::Ref* s) { menuPause(s); });
+  _pauseButton = mlMenuItem::create(f + hud::pictures::kPause, [this](eng::Ref* s) { menuPause(s); });
   _pauseButton->setName("pause");
   _pauseButton->setPosition({win.width - 150, win.height - 50});
   auto& skills = SkillParams::shared();
   _desantButton = MenuItemCooldown::create(
-      f + "button_desant_2_1.png", f + "button_desant_2.png", skills.getCooldown("desant", 0),
-      [this](eng::Ref* s) { menuSkill(s, Skill::desant); }, f + "button_desant_2_3.png");
+      f + hud::pictures::kDesantReady, f + hud::pictures::kDesant, skills.getCooldown("desant", 0),
+      [this](eng::Ref* s) { menuSkill(s, Skill::desant); }, f + hud::pictures::kDesantFull);
   _desantButton->setName("desant");
   _desantButton->setPosition({70, 70});
   _desantButton->setAnimationOnFull("airstike_animation1");
   _desantButton->setSound("##sound_button##");
   _airstrikeButton = MenuItemCooldown::create(
-      f + "button_desant_1_1.png", f + "button_desant_1.png", skills.getCooldown("airplane", 0),
-      [this](eng::Ref* s) { menuSkill(s, Skill::airstrike); }, f + "button_desant_1_3.png");
+      f + hud::pictures::kAirstrikeReady, f + hud::pictures::kAirstrike, skills.getCooldown("airplane", 0),
+      [this](eng::Ref* s) { menuSkill(s, Skill::airstrike); }, f + hud::pictures::kAirstrikeFull);
   _airstrikeButton->setName("bomb");
   _airstrikeButton->setPosition({180, 70});
   _airstrikeButton->setAnimationOnFull("airstike_animation2");
@@ -214,11 +215,11 @@ bool GameGS::init()
   createBoxMenu();
 
   if (Config::shared().get<bool>("useRateSpeedButton", false)) {
-    _rateNormalButton =
-        mlMenuItem::create(f + "speed_button_x1.png", [this](eng::Ref* s) { menuFastModeEnabled(s, false); });
+    _rateNormalButton = mlMenuItem::create(f + hud::pictures::kSpeedNormal,
+                                           [this](eng::Ref* s) { menuFastModeEnabled(s, false); });
     _rateNormalButton->setName("ratenormal");
-    _rateFastButton =
-        mlMenuItem::create(f + "speed_button_x2.png", [this](eng::Ref* s) { menuFastModeEnabled(s, true); });
+    _rateFastButton = mlMenuItem::create(f + hud::pictures::kSpeedFast,
+                                         [this](eng::Ref* s) { menuFastModeEnabled(s, true); });
     _rateFastButton->setName("ratefast");
     _rateNormalButton->setPosition({win.width - 240, win.height - 50});
     _rateFastButton->setPosition({win.width - 240, win.height - 50});

@@ -34,15 +34,15 @@ eng::IntrusivePtr<HeroIcon> HeroIcon::create(const std::string& heroName, const 
 bool HeroIcon::initIcon(const std::string& heroName, const MenuCallback& callback)
 {
   const std::string f = hud::folder();
-  _normal = f + heroName + "_2.png";
-  _selected = f + heroName + "_3.png";
-  if (!mlMenuItem::init(_normal, _normal, f + heroName + "_1.png", "", "", callback))
+  _normal = f + hud::pictures::heroPortrait(heroName, 2);
+  _selected = f + hud::pictures::heroPortrait(heroName, 3);
+  if (!mlMenuItem::init(_normal, _normal, f + hud::pictures::heroPortrait(heroName, 1), "", "", callback))
     return false;
-  auto back = hud::sprite(f + "hero_progressbar2.png");
+  auto back = hud::sprite(f + hud::pictures::kHeroTimerBack);
   auto holder = eng::Node::create();
   holder->setName("timer_holder");
   holder->addChild(back);
-  _timer = eng::ProgressTimer::create(hud::sprite(f + "hero_progressbar1.png"));
+  _timer = eng::ProgressTimer::create(hud::sprite(f + hud::pictures::kHeroTimer));
   if (_timer) {
     _timer->setType(eng::ProgressTimer::Type::Bar);
     _timer->setMidpoint({0, 0.5f});

@@ -33,4 +33,27 @@ eng::IntrusivePtr<eng::Sprite> sprite(const std::string& name)
   return eng::Sprite::create();
 }
 
+namespace pictures {
+
+std::string heroPortrait(const std::string& heroName, int look)
+{
+  return heroName + "_" + std::to_string(look) + ".png";
+}
+
+std::vector<std::string> all(int heroes)
+{
+  std::vector<std::string> out = {
+      kShopButton,     kPause,         kDesant,        kDesantReady, kDesantFull, kAirstrike,
+      kAirstrikeReady, kAirstrikeFull, kSpeedNormal,   kSpeedFast,   kLives,      kGearsIcon,
+      kWaves,          kHeroTimer,     kHeroTimerBack, kLock,        kWaveSky,    kWaveGround,
+      kWaveArrow,      kWaveFill,      kConfirm,       kDig,         kRound,      kSell,
+      kUpgrade,        kGold,          kStar,          kStarOff,     kParchment,  kPanel};
+  for (int hero = 1; hero <= heroes; ++hero)
+    for (int look = 1; look <= 3; ++look)
+      out.push_back(heroPortrait("hero" + std::to_string(hero), look));
+  return out;
+}
+
+} // namespace pictures
+
 } // namespace hud

@@ -6,13 +6,13 @@
 #include "engine/core/Log.h"
 #include "foundation/Language.h"
 #include "foundation/Macros.h"
+#include "framework/ScreenOpeners.h"
 #include "framework/xmlLoader.h"
+#include "platform/Leaderboard.h"
 #include "progress/LevelParams.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
 #include "scene/herotrial/HeroTestDriveLayer.h"
-#include "framework/ScreenOpeners.h"
-#include "platform/Leaderboard.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,7 +27,8 @@ std::string translated(const std::string& key, const std::string& fallback)
 /// The level's best score with this battle's counted in: the window opens before the score is stored.
 int bestScore(int level, LevelStatisticLayer::Result result, const FinishLevelParams& params)
 {
-  const int score = result == LevelStatisticLayer::Result::survival ? params.score : params.score * params.livesLeft;
+  const int score =
+      result == LevelStatisticLayer::Result::survival ? params.score : params.score * params.livesLeft;
   return std::max(Leaderboard::getScoreLevel(level), score);
 }
 } // namespace
@@ -84,7 +85,7 @@ bool LevelStatisticLayer::initStatistic(Result result, int gold, int tickets, in
   const std::string f = hud::folder();
   auto starPosition = [cx, cy](int i) { return eng::Vec2(cx + static_cast<float>(i - 2) * 90, cy + 60); };
   for (int i = 1; i <= maxStars; ++i) {
-    auto slot = hud::sprite(f + "icon_star_off.png");
+    auto slot = hud::sprite(f + hud::pictures::kStarOff);
     slot->setName("star_off" + std::to_string(i));
     slot->setPosition(starPosition(i));
     addChild(slot, 3);
@@ -101,10 +102,10 @@ bool LevelStatisticLayer::initStatistic(Result result, int gold, int tickets, in
        cy - 25);
   if (result == Result::survival) {
     line("score", translated("statistic_score", "Score") + ": " + std::to_string(params.score), cy - 55);
-    line("best", translated("statistic_best", "Best") + ": " + std::to_string(bestScore(index, result, params)),
+    line("best",
+         translated("statistic_best", "Best") + ": " + std::to_string(bestScore(index, result, params)),
          cy - 85);
-  }
-  else
+  } else
     line("award",
          "+" + std::to_string(gold) + " " + translated("statistic_gold", "gold") + "   +" +
              std::to_string(tickets) + " " + translated("statistic_tickets", "tickets"),
@@ -140,7 +141,7 @@ bool LevelStatisticLayer::initStatistic(Result result, int gold, int tickets, in
       lit->setLocalZOrder(4);
       continue;
     }
-    auto star = hud::sprite(f + "icon_star.png");
+    auto star = hud::sprite(f + hud::pictures::kStar);
     star->setName(name);
     star->setPosition(starPosition(i));
     star->setVisible(i <= params.stars);

@@ -104,11 +104,11 @@ bool ScoresNode::init()
   if (!_waves)
     _waves = makeLabel("waves", {85, -70});
   if (!_healthIcon)
-    _healthIcon = icon("icon_lifes.png", "health_icon", {62, -30});
+    _healthIcon = icon(hud::pictures::kLives, "health_icon", {62, -30});
   if (!getChildByName("gold_icon") && !getParamCollection().isExist("pathto_goldicon"))
-    icon("icon_gold1.png", "gold_icon", {162, -30});
+    icon(hud::pictures::kGearsIcon, "gold_icon", {162, -30});
   if (!_wavesIcon)
-    _wavesIcon = icon("icon_wave1.png", "waves_icon", {62, -75});
+    _wavesIcon = icon(hud::pictures::kWaves, "waves_icon", {62, -75});
 
   auto& counters = ScoreCounter::shared();
   const auto key = reinterpret_cast<std::intptr_t>(this);

@@ -19,6 +19,42 @@
 #include <cstdlib>
 #include <random>
 
+std::vector<std::string> EffectFrameSeries::names() const
+{
+  // Frame numbers are written with four digits ("splash1_0001.png").
+  std::vector<std::string> out;
+  for (int n = first; n <= last; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", n);
+    out.push_back(std::string(prefix) + number + ".png");
+  }
+  return out;
+}
+
+namespace shotEffects {
+
+std::string icePiece(int k)
+{
+  return "images/effects/ice" + std::to_string(k) + ".png";
+}
+
+const std::vector<EffectFrameSeries>& frameSeries()
+{
+  static const std::vector<EffectFrameSeries> all = {kSplash, kLightning, kElectroTank, kElectroMan,
+                                                     kFire,   kHealBlue,  kHealRed};
+  return all;
+}
+
+std::vector<std::string> pictureFiles()
+{
+  std::vector<std::string> files = {kIceBlock};
+  for (int k = 1; k <= kIcePieces; ++k)
+    files.push_back(icePiece(k));
+  return files;
+}
+
+} // namespace shotEffects
+
 namespace {
 
 /// The looks draw from their own generator: what the screen shows must not change the battle's own
@@ -30,17 +66,9 @@ float uniform(float lo, float hi)
 }
 
 /// Frames by their bare names: the atlases also answer without their "atlas::" prefix.
-eng::IntrusivePtr<eng::Action> frames(const std::string& prefix, int from, int to, float duration,
-                                      bool forever)
+eng::IntrusivePtr<eng::Action> frames(const EffectFrameSeries& series, float duration, bool forever)
 {
-  // Frame numbers are written with four digits ("splash1_0001.png").
-  std::vector<std::string> names;
-  for (int n = from; n <= to; ++n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04d", n);
-    names.push_back(prefix + number + ".png");
-  }
-  auto animation = createAnimation(names, duration);
+  auto animation = createAnimation(series.names(), duration);
   if (!animation)
     return nullptr;
   auto animate = eng::Animate::create(animation);
@@ -106,7 +134,7 @@ bool ShootsEffectsElectro::init(Unit* target, const eng::Vec2& offset, Size size
 
 bool ShootsEffectsElectro::initWithAnimation(Size size)
 {
-  auto a = frames(std::string("electro_") + (size == tank ? "tank" : "man") + "_", 1, 4, 0.1f, true);
+  auto a = frames(size == tank ? shotEffects::kElectroTank : shotEffects::kElectroMan, 0.1f, true);
   if (!a)
     return false;
   runAction(a);
@@ -173,7 +201,7 @@ eng::IntrusivePtr<ShootsEffectsFire> ShootsEffectsFire::create(Unit* target, con
 
 bool ShootsEffectsFire::initWithAnimation(Size)
 {
-  auto a = frames("fire2_", 1, 10, 0.5f, true);
+  auto a = frames(shotEffects::kFire, 0.5f, true);
   if (!a)
     return false;
   setAnchorPoint({0.5f, 0});
@@ -226,7 +254,7 @@ eng::IntrusivePtr<ShootsEffectsFreezing> ShootsEffectsFreezing::create(Unit* tar
 
 bool ShootsEffectsFreezing::initWithAnimation(Size)
 {
-  auto texture = ImageManager::shared().texture("images/effects/ice_block.png");
+  auto texture = ImageManager::shared().texture(shotEffects::kIceBlock);
   if (!texture)
     return false;
   setTexture(texture);
@@ -274,7 +302,7 @@ eng::IntrusivePtr<eng::Node> splash(const eng::Vec2& at)
   const float iso = Config::shared().get<float>("isometricValue", 1.f);
   auto s = eng::Sprite::create();
   s->setPosition({at.x + uniform(-1, 1) * 25, at.y + uniform(-1, 1) * 12 / (iso > 0 ? iso : 1)});
-  auto a = frames("splash1_", 1, 11, 0.5f, false);
+  auto a = frames(shotEffects::kSplash, 0.5f, false);
   if (!a)
     return nullptr;
   s->runAction(a);
@@ -314,7 +342,8 @@ eng::IntrusivePtr<eng::Node> healing(Unit* target, const ParamCollection& pc)
       s->setTexture(texture);
   const std::string animation = pc.get("animation", "");
   if (animation == "blue" || animation == "red") {
-    auto a = createAnimation(animation == "blue" ? "hill_blue_00" : "hill_red00", 1, 19, ".png", 1.0f);
+    auto a =
+        createAnimation((animation == "blue" ? shotEffects::kHealBlue : shotEffects::kHealRed).names(), 1.0f);
     if (a)
       s->runAction(eng::Animate::create(a));
     s->setAnchorPoint({0.5f, 0});
@@ -338,7 +367,7 @@ public:
     _target = target;
     _sourceOffset = sourceOffset;
     setAnchorPoint({0, 0.5f});
-    auto a = frames("lighting", 1, 6, 0.1f, true);
+    auto a = frames(shotEffects::kLightning, 0.1f, true);
     if (!a)
       return false;
     runAction(a);
@@ -407,8 +436,8 @@ eng::IntrusivePtr<ShootsEffectsIce> ShootsEffectsIce::create(Unit* shooter, cons
 
 bool ShootsEffectsIce::init(Unit* shooter, const eng::Vec2& point, float duration)
 {
-  const int k = std::min(3, 1 + static_cast<int>(uniform(0, 3)));
-  if (auto texture = ImageManager::shared().texture("images/effects/ice" + std::to_string(k) + ".png"))
+  const int k = std::min(shotEffects::kIcePieces, 1 + static_cast<int>(uniform(0, shotEffects::kIcePieces)));
+  if (auto texture = ImageManager::shared().texture(shotEffects::icePiece(k)))
     setTexture(texture);
   _shooter = shooter;
   setLocalZOrder(-9999);

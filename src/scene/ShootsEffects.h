@@ -11,6 +11,34 @@
 
 class Unit;
 
+/// A run of atlas frames a shot effect plays: prefix, a four-digit number from `first` to `last`, ".png".
+struct EffectFrameSeries {
+  const char* prefix;
+  int first, last;
+  std::vector<std::string> names() const;
+};
+
+/// What the shot effects show by name. The effects draw from these lists and the content check looks
+/// every entry up, so a renamed frame cannot slip past it.
+namespace shotEffects {
+inline constexpr EffectFrameSeries kSplash{"splash1_", 1, 11};
+inline constexpr EffectFrameSeries kLightning{"lighting", 1, 6};
+inline constexpr EffectFrameSeries kElectroTank{"electro_tank_", 1, 4};
+inline constexpr EffectFrameSeries kElectroMan{"electro_man_", 1, 4};
+inline constexpr EffectFrameSeries kFire{"fire2_", 1, 10};
+inline constexpr EffectFrameSeries kHealBlue{"hill_blue_", 1, 19};
+inline constexpr EffectFrameSeries kHealRed{"hill_red", 1, 19};
+inline constexpr const char* kIceBlock = "images/effects/ice_block.png";
+/// The pieces of a breaking ice block, images/effects/ice<k>.png.
+inline constexpr int kIcePieces = 3;
+std::string icePiece(int k);
+
+/// Every frame series above.
+const std::vector<EffectFrameSeries>& frameSeries();
+/// Every picture file above.
+std::vector<std::string> pictureFiles();
+} // namespace shotEffects
+
 /// Electric crackle on a shocked unit; fire and freezing follow their unit the same way.
 class ShootsEffectsElectro : public eng::Sprite {
 public:

@@ -8,10 +8,10 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "foundation/Config.h"
-#include "framework/LabelFit.h"
 #include "foundation/ImageManager.h"
 #include "foundation/Language.h"
 #include "framework/AudioEngine.h"
+#include "framework/LabelFit.h"
 #include "progress/ScoreCounter.h"
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
@@ -133,9 +133,12 @@ void TowerMenuBase::showFigures(const std::string& tower, int level, int next)
     text->setString(Language::string(towers.get_desc(tower, 1)));
     fitToFrame(text, {kDescWidth - 20, 56});
   }
-  set("dmg", figure("tower_stat_damage", towers.get_dmg(tower, level), next > 0 ? towers.get_dmg(tower, next) : -1));
-  set("rng", figure("tower_stat_range", towers.get_rng(tower, level), next > 0 ? towers.get_rng(tower, next) : -1));
-  set("spd", figure("tower_stat_rate", towers.get_spd(tower, level), next > 0 ? towers.get_spd(tower, next) : -1));
+  set("dmg",
+      figure("tower_stat_damage", towers.get_dmg(tower, level), next > 0 ? towers.get_dmg(tower, next) : -1));
+  set("rng",
+      figure("tower_stat_range", towers.get_rng(tower, level), next > 0 ? towers.get_rng(tower, next) : -1));
+  set("spd",
+      figure("tower_stat_rate", towers.get_spd(tower, level), next > 0 ? towers.get_spd(tower, next) : -1));
   // The panel opens towards the middle of the screen, clear of the ring.
   const float win = eng::Director::getInstance().getWinSize().width;
   const float side = getPositionX() > win / 2 ? -1.f : 1.f;
@@ -220,7 +223,7 @@ eng::IntrusivePtr<mlMenuItem> TowerMenuBase::addButton(const std::string& name, 
   item->setPosition(offset);
   item->setSound(kSoundButton);
   if (cost >= 0) {
-    auto plate = hud::sprite(hud::folder() + "panel_small.png");
+    auto plate = hud::sprite(hud::folder() + hud::pictures::kPanel);
     plate->setName("cost_bg");
     plate->setPosition({item->getContentSize().width / 2, -4});
     plate->setScale(0.5f);
@@ -284,7 +287,7 @@ void MenuCreateTower::setPlace(TowerPlace* place)
     auto item = addButton(names[i], frame, {kRingRadius * std::cos(a), kRingRadius * std::sin(a)},
                           mlTowersInfo::shared().getCost(names[i], 1));
     // A brass ring behind each tower picture, a little wider than the picture itself.
-    auto ring = hud::sprite(hud::folder() + "button_round.png");
+    auto ring = hud::sprite(hud::folder() + hud::pictures::kRound);
     ring->setPosition({item->getContentSize().width / 2, item->getContentSize().height / 2});
     ring->setScale(0.8f * std::max(item->getContentSize().width, item->getContentSize().height) /
                    std::max(1.f, ring->getContentSize().width));
@@ -293,7 +296,7 @@ void MenuCreateTower::setPlace(TowerPlace* place)
     item->setScale(0.8f);
   }
   if (!_confirmMark) {
-    _confirmMark = hud::sprite(hud::folder() + "button_confirm.png");
+    _confirmMark = hud::sprite(hud::folder() + hud::pictures::kConfirm);
     _confirmMark->setScale(0.6f);
     addChild(_confirmMark, 10);
   }
@@ -356,14 +359,14 @@ void MenuTower::setUnit(Unit* tower)
   const bool canUpgrade = !atMaximum && level < static_cast<int>(tower->getMaxLevelForLevel());
   // A tower at its last level offers nothing above; one held back by research shows the lock.
   if (canUpgrade)
-    addButton("upgrade", f + "button_upgrade.png", {0, kRingRadius},
+    addButton("upgrade", f + hud::pictures::kUpgrade, {0, kRingRadius},
               mlTowersInfo::shared().getCost(name, level + 1));
   else if (!atMaximum)
-    addButton("lock", f + "menucreatetower/menu_lock2.png", {0, kRingRadius}, -1);
-  addButton("sell", f + "button_sell.png", {0, -kRingRadius},
+    addButton("lock", f + hud::pictures::kLock, {0, kRingRadius}, -1);
+  addButton("sell", f + hud::pictures::kSell, {0, -kRingRadius},
             mlTowersInfo::shared().getSellCost(name, level));
   if (!_confirmMark) {
-    _confirmMark = hud::sprite(f + "button_confirm.png");
+    _confirmMark = hud::sprite(f + hud::pictures::kConfirm);
     _confirmMark->setScale(0.6f);
     addChild(_confirmMark, 10);
   }
@@ -451,9 +454,9 @@ void MenuDig::setPlace(TowerPlace* place)
   if (!place)
     return;
   const std::string f = hud::folder();
-  addButton("dig", f + "button_dig.png", {0, kRingRadius * 0.8f}, mlTowersInfo::shared().getDigCost());
+  addButton("dig", f + hud::pictures::kDig, {0, kRingRadius * 0.8f}, mlTowersInfo::shared().getDigCost());
   if (!_confirmMark) {
-    _confirmMark = hud::sprite(f + "button_confirm.png");
+    _confirmMark = hud::sprite(f + hud::pictures::kConfirm);
     _confirmMark->setScale(0.6f);
     addChild(_confirmMark, 10);
   }

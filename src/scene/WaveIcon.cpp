@@ -34,21 +34,22 @@ bool WaveIcon::init(const eng::Vec2& mapPosition, float delay, float waveCooldow
   setAnchorPoint({0, 0});
 
   const std::string f = hud::folder();
-  const std::string image = f + (layer == UnitLayer::sky ? "wave_direction0.png" : "wave_direction1.png");
+  const std::string image =
+      f + (layer == UnitLayer::sky ? hud::pictures::kWaveSky : hud::pictures::kWaveGround);
   _icon = mlMenuItem::create(image, image, [this](eng::Ref* sender) { on_click(sender); });
   _icon->setName("icon");
   _icon->setSound(kSoundGameWaveIcon);
   addChild(_icon);
 
   const eng::Size size = _icon->getContentSize();
-  auto arrow = hud::sprite(f + "wave_direction2.png");
+  auto arrow = hud::sprite(f + hud::pictures::kWaveArrow);
   _arrow = eng::Node::create();
   _arrow->addChild(arrow);
   arrow->setPosition(35, 0);
   _arrow->setPosition(_icon->getPosition());
   addChild(_arrow, -1);
 
-  auto fill = hud::sprite(f + "wave_direction3.png");
+  auto fill = hud::sprite(f + hud::pictures::kWaveFill);
   _ring = eng::ProgressTimer::create(fill);
   if (_ring) {
     _ring->setType(eng::ProgressTimer::Type::Radial);
@@ -150,7 +151,7 @@ void WaveIcon::setPreview(const std::vector<std::string>& creepNames)
   _previewNode = eng::Node::create();
   _previewNode->setName("preview");
   const std::string f = hud::folder();
-  auto plate = hud::sprite(f + "panel_small.png");
+  auto plate = hud::sprite(f + hud::pictures::kPanel);
   const eng::Size ps = plate->getContentSize();
   const float width = kCell * static_cast<float>(shown) + 12;
   if (ps.width > 0 && ps.height > 0)

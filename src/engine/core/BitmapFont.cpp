@@ -3,6 +3,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Problems.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -64,8 +65,9 @@ int num(const std::string& source, int lineNo, const std::map<std::string, std::
   errno = 0;
   const long v = std::strtol(it->second.c_str(), nullptr, 10);
   if (errno == ERANGE || v > kMaxFontNumber || v < -kMaxFontNumber) {
-    log("%s: line %d: %s: expected a number within +-%ld, found %s; %d is used", source.c_str(), lineNo, key,
-        kMaxFontNumber, it->second.c_str(), fallback);
+    reportProblem(source, "line " + std::to_string(lineNo),
+                  std::string(key) + ": expected a number within +-" + std::to_string(kMaxFontNumber) +
+                      ", found " + it->second + "; " + std::to_string(fallback) + " is used");
     return fallback;
   }
   return static_cast<int>(v);
@@ -98,13 +100,14 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
       out.scaleH = num(source, lineNo, f, "scaleH");
       haveCommon = true;
       if (out.lineHeight <= 0)
-        log("%s: line %d: common/lineHeight: expected a positive number", source.c_str(), lineNo);
+        reportProblem(source, "line " + std::to_string(lineNo),
+                      "common/lineHeight: expected a positive number");
     } else if (tag == "page") {
       auto f = fields(line, rest);
       const int id = num(source, lineNo, f, "id", -1);
       const std::string file = f["file"];
       if (id < 0 || id > 255 || file.empty()) {
-        log("%s: line %d: page: expected id (0-255) and file", source.c_str(), lineNo);
+        reportProblem(source, "line " + std::to_string(lineNo), "page: expected id (0-255) and file");
         continue;
       }
       if (out.pages.size() <= static_cast<std::size_t>(id))
@@ -113,7 +116,7 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
     } else if (tag == "char") {
       auto f = fields(line, rest);
       if (!f.count("id")) {
-        log("%s: line %d: char: expected an id", source.c_str(), lineNo);
+        reportProblem(source, "line " + std::to_string(lineNo), "char: expected an id");
         continue;
       }
       BitmapFontChar c;
@@ -135,9 +138,9 @@ bool BitmapFontConfig::parse(const std::string& text, const std::string& directo
     }
   }
   if (!haveCommon)
-    log("%s: common: expected a common line with lineHeight", source.c_str());
+    reportProblem(source, "common", "expected a common line with lineHeight");
   if (out.chars.empty())
-    log("%s: char: expected at least one char line", source.c_str());
+    reportProblem(source, "char", "expected at least one char line");
   if (out.lineHeight <= 0)
     out.lineHeight = out.size > 0 ? out.size : 1;
   return haveCommon && !out.chars.empty();
@@ -183,7 +186,7 @@ std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string
   if (full.empty()) {
     // Keyed by the name asked for: no full path can clash with it (full paths are absolute or rooted).
     if (cache.fonts.emplace("?" + fntFile, nullptr).second)
-      log("%s: bitmap font: file not found", fntFile.c_str());
+      reportProblem(fntFile, "bitmap font", "file not found");
     return nullptr;
   }
   auto it = cache.fonts.find(full);
@@ -194,10 +197,11 @@ std::shared_ptr<const BitmapFontConfig> BitmapFontConfig::load(const std::string
   const std::string text = fu.getStringFromFile(full);
   std::shared_ptr<BitmapFontConfig> config;
   if (const char* other = otherFontFormat(text)) {
-    log("%s: bitmap font: unsupported format (%s); expected the text format of .fnt", fntFile.c_str(), other);
+    reportProblem(fntFile, "bitmap font",
+                  std::string("unsupported format (") + other + "); expected the text format of .fnt");
   } else {
     config = std::make_shared<BitmapFontConfig>();
-    if (!parse(text, dir, full, *config))
+    if (!parse(text, dir, fntFile, *config))
       config.reset();
   }
   // Pages are searched like the font itself, overlays first.

@@ -5,6 +5,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
+#include "engine/core/Problems.h"
 
 #include <cctype>
 #include <cerrno>
@@ -585,12 +586,16 @@ bool readPlistFile(const std::string& fileName, PlistValue& out)
   const std::string text = FileUtils::getInstance().getStringFromFile(fileName, &found);
   if (!found) {
     out = PlistValue();
-    log("%s: plist: file not found", fileName.c_str());
+    reportProblem(fileName, "plist", "file not found");
     return false;
   }
   std::string error;
   if (!parsePlist(text, out, &error)) {
-    log("%s: %s", fileName.c_str(), error.c_str());
+    // The reader's messages start with the element path ("plist/dict/n: expected ...").
+    const auto colon = error.find(": ");
+    const bool path = colon != std::string::npos && error.find(' ') > colon;
+    reportProblem(fileName, path ? error.substr(0, colon) : std::string(),
+                  path ? error.substr(colon + 2) : error);
     return false;
   }
   return true;

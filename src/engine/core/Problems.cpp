@@ -14,7 +14,38 @@ std::mutex& collectorMutex()
   return mutex;
 }
 ProblemCollector* g_innermost = nullptr;
+thread_local ReadingScope* t_reading = nullptr;
 } // namespace
+
+ReadingScope::ReadingScope(std::string file, std::string element)
+    : _outer(t_reading), _file(std::move(file)), _element(std::move(element))
+{
+  if (_file.empty() && _outer)
+    _file = _outer->_file;
+  t_reading = this;
+}
+
+ReadingScope::~ReadingScope()
+{
+  t_reading = _outer;
+}
+
+Problem currentReading()
+{
+  if (!t_reading)
+    return {};
+  return {t_reading->_file, t_reading->_element, {}};
+}
+
+void reportInReading(const std::string& message)
+{
+  const Problem where = currentReading();
+  if (where.file.empty()) {
+    logLevel(LogLevel::Warning, "%s", message.c_str());
+    return;
+  }
+  reportProblem(where.file, where.element, message);
+}
 
 std::string formatProblem(const Problem& problem)
 {

@@ -20,6 +20,31 @@ std::string formatProblem(const Problem& problem);
 /// Logs the problem as a warning and hands it to the innermost collector, if any. Safe from any thread.
 void reportProblem(const std::string& file, const std::string& element, const std::string& message);
 
+/// The data file, and the element inside it, that a reader on this thread is working through. Helpers
+/// deep below a reader (the number conversions) know a value is wrong but not where it came from: they
+/// report against the innermost scope. Scopes nest; an inner one with an empty file keeps the outer
+/// one's file and only names the element.
+class ReadingScope {
+public:
+  explicit ReadingScope(std::string file, std::string element = {});
+  ~ReadingScope();
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+  ReadingScope* _outer = nullptr;
+  std::string _file;
+  std::string _element;
+  friend Problem currentReading();
+};
+
+/// The innermost reading scope's file and element on this thread (both empty outside any scope).
+Problem currentReading();
+
+/// Reports against the file and element being read; outside any reading scope the message is only
+/// logged, as before readers named their files.
+void reportInReading(const std::string& message);
+
 /// Gathers every problem reported while it lives, on any thread. Collectors nest: the innermost one gets
 /// the problems; one made with `handToOuter` passes what it gathered to the outer one when it ends.
 class ProblemCollector {

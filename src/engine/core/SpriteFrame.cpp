@@ -5,6 +5,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
+#include "engine/core/Problems.h"
 #include "engine/core/TextureCache.h"
 
 #include <cstdlib>
@@ -97,7 +98,7 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
   out = AtlasInfo();
   const PlistValue* frames = root.find("frames");
   if (!frames || !frames->isDict()) {
-    log("%s: plist/frames: expected a dict of frames", source.c_str());
+    reportProblem(source, "plist/frames", "expected a dict of frames");
     return false;
   }
   const PlistValue* meta = root.find("metadata");
@@ -119,8 +120,8 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
     }
     if (out.format < 0) {
       if (!frames->asDict().empty()) {
-        log("%s: plist/metadata/format: expected a format (0 to 3); the frames name none of the known keys",
-            source.c_str());
+        reportProblem(source, "plist/metadata/format",
+                      "expected a format (0 to 3); the frames name none of the known keys");
         return false;
       }
       out.format = 0;
@@ -133,9 +134,9 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
       out.textureFileName = (*meta)["realTextureFileName"].asString();
   }
   for (const auto& [name, d] : frames->asDict()) {
-    const std::string where = source + ": plist/frames/" + name;
+    const std::string where = "plist/frames/" + name;
     if (!d.isDict()) {
-      log("%s: expected a dict", where.c_str());
+      reportProblem(source, where, "expected a dict");
       continue;
     }
     AtlasFrameInfo f;
@@ -153,26 +154,26 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
     case 2:
       ok = readRect(d["frame"], f.rect);
       if (!ok)
-        log("%s/frame: expected {{x,y},{w,h}}", where.c_str());
+        reportProblem(source, where + "/frame", "expected {{x,y},{w,h}}");
       if (d.has("offset") && !readPoint(d["offset"], f.offset))
-        log("%s/offset: expected {x,y}; using {0,0}", where.c_str());
+        reportProblem(source, where + "/offset", "expected {x,y}; using {0,0}");
       if (out.format == 2)
         f.rotated = d["rotated"].asBool();
       if (d.has("sourceSize") && !readSize(d["sourceSize"], f.originalSize))
-        log("%s/sourceSize: expected {w,h}; using the frame size", where.c_str());
+        reportProblem(source, where + "/sourceSize", "expected {w,h}; using the frame size");
       break;
     case 3:
       ok = readRect(d["textureRect"], f.rect);
       if (!ok)
-        log("%s/textureRect: expected {{x,y},{w,h}}", where.c_str());
+        reportProblem(source, where + "/textureRect", "expected {{x,y},{w,h}}");
       if (d.has("spriteOffset") && !readPoint(d["spriteOffset"], f.offset))
-        log("%s/spriteOffset: expected {x,y}; using {0,0}", where.c_str());
+        reportProblem(source, where + "/spriteOffset", "expected {x,y}; using {0,0}");
       f.rotated = d["textureRotated"].asBool();
       if (d.has("spriteSourceSize") && !readSize(d["spriteSourceSize"], f.originalSize))
-        log("%s/spriteSourceSize: expected {w,h}; using the frame size", where.c_str());
+        reportProblem(source, where + "/spriteSourceSize", "expected {w,h}; using the frame size");
       if (const PlistValue* aliases = d.find("aliases")) {
         if (!aliases->isArray())
-          log("%s/aliases: expected an array of names", where.c_str());
+          reportProblem(source, where + "/aliases", "expected an array of names");
         else
           for (const PlistValue& alias : aliases->asArray())
             if (!alias.asString().empty() && alias.asString() != name)
@@ -180,7 +181,7 @@ bool parseAtlas(const PlistValue& root, AtlasInfo& out, const std::string& sourc
       }
       break;
     default:
-      log("%s: plist/metadata/format: expected 0 to 3, found %d", source.c_str(), out.format);
+      reportProblem(source, "plist/metadata/format", "expected 0 to 3, found " + std::to_string(out.format));
       return false;
     }
     if (!ok || f.rect.size.width < 0 || f.rect.size.height < 0)
@@ -207,38 +208,37 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile)
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, const std::string& textureFile)
 {
-  return addFrames(
-      plistFile, [&](const std::string& full, const AtlasInfo& info, IntrusivePtr<Texture>& texture) {
-        auto& fu = FileUtils::getInstance();
-        std::string texturePath = textureFile;
-        if (texturePath.empty() && !info.textureFileName.empty()) {
-          texturePath = fu.fullPathBeside(info.textureFileName, plistFile, full);
-          if (texturePath.empty())
-            texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
-        }
-        if (texturePath.empty()) {
-          const auto stem = [](const std::string& path) {
-            const auto dot = path.rfind('.');
-            const auto slash = path.rfind('/');
-            return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-                       ? path
-                       : path.substr(0, dot);
-          };
-          texturePath = fu.fullPathForFilename(stem(plistFile) + ".png");
-          if (texturePath.empty())
-            texturePath = stem(full) + ".png";
-        }
-        // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
-        // error.
-        if (!Director::getInstance().getImageDecoder())
-          return true;
-        texture = TextureCache::getInstance().addImage(texturePath);
-        if (!texture) {
-          log("%s: atlas texture %s: cannot be loaded", full.c_str(), texturePath.c_str());
-          return false;
-        }
-        return true;
-      });
+  return addFrames(plistFile, [&](const std::string& full, const AtlasInfo& info,
+                                  IntrusivePtr<Texture>& texture) {
+    auto& fu = FileUtils::getInstance();
+    std::string texturePath = textureFile;
+    if (texturePath.empty() && !info.textureFileName.empty()) {
+      texturePath = fu.fullPathBeside(info.textureFileName, plistFile, full);
+      if (texturePath.empty())
+        texturePath = fu.isFileExist(info.textureFileName) ? info.textureFileName : std::string();
+    }
+    if (texturePath.empty()) {
+      const auto stem = [](const std::string& path) {
+        const auto dot = path.rfind('.');
+        const auto slash = path.rfind('/');
+        return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path
+                                                                                       : path.substr(0, dot);
+      };
+      texturePath = fu.fullPathForFilename(stem(plistFile) + ".png");
+      if (texturePath.empty())
+        texturePath = stem(full) + ".png";
+    }
+    // Without a decoder (null backend) frames still carry their sizes; with one, a missing picture is an
+    // error.
+    if (!Director::getInstance().getImageDecoder())
+      return true;
+    texture = TextureCache::getInstance().addImage(texturePath);
+    if (!texture) {
+      reportProblem(plistFile, "", "atlas texture " + texturePath + ": cannot be loaded");
+      return false;
+    }
+    return true;
+  });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile,
@@ -254,16 +254,17 @@ bool SpriteFrameCache::addFrames(const std::string& plistFile, const TextureChoo
 {
   const std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
   if (full.empty()) {
-    log("%s: atlas: file not found", plistFile.c_str());
+    reportProblem(plistFile, "atlas", "file not found");
     return false;
   }
   if (filesToNames_.count(full))
     return true;
+  // Faults are the file's as it was asked for, the name the data uses.
   PlistValue root;
-  if (!readPlistFile(full, root))
+  if (!readPlistFile(plistFile, root))
     return false;
   AtlasInfo info;
-  if (!parseAtlas(root, info, full))
+  if (!parseAtlas(root, info, plistFile))
     return false;
   IntrusivePtr<Texture> texture;
   if (!chooseTexture(full, info, texture))

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Problems.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -116,7 +117,8 @@ IntrusivePtr<Texture> TextureCache::addImage(const std::string& fileName)
     return nullptr;
   const std::string full = resolve(fileName);
   if (full.empty()) {
-    log("TextureCache: %s: file not found", fileName.c_str());
+    // The description being read named it: the fault is there, not in a picture that does not exist.
+    reportInReading("TextureCache: " + fileName + ": file not found");
     return nullptr;
   }
   auto it = impl_->textures.find(full);
@@ -132,14 +134,14 @@ IntrusivePtr<Texture> TextureCache::addImage(const std::string& fileName)
     // Nothing will ever be drawn: the size is all anyone asks of the picture.
     int width = 0, height = 0;
     if (!decoder->readSize(full, width, height) || width <= 0 || height <= 0) {
-      log("TextureCache: %s: cannot decode the picture", full.c_str());
+      reportProblem(fileName, "", "TextureCache: cannot decode the picture");
       return nullptr;
     }
     texture = make<Texture>(0, width, height, full);
   } else {
     ImageData image;
     if (!decoder->decodeFile(full, image) || image.empty()) {
-      log("TextureCache: %s: cannot decode the picture", full.c_str());
+      reportProblem(fileName, "", "TextureCache: cannot decode the picture");
       return nullptr;
     }
     texture = Texture::createWithImage(image, full);
@@ -204,7 +206,8 @@ void TextureCache::processAsyncCompletions()
     std::unique_lock lock(impl_->mutex);
     if (deliverInStepOrder_)
       impl_->finished.wait(lock, [&] {
-        return std::all_of(impl_->requests.begin(), impl_->requests.end(), [](const auto& r) { return r->done; });
+        return std::all_of(impl_->requests.begin(), impl_->requests.end(),
+                           [](const auto& r) { return r->done; });
       });
     // In request order: a later small picture never overtakes an earlier one (loading screens and replays
     // see the same order every run).

@@ -11,6 +11,7 @@
 #include "scene/GameGS.h"
 #include "scene/HudCommon.h"
 #include "scene/ScoresNode.h"
+#include "scene/ShootsEffects.h"
 
 #include <cstdint>
 #include <string>
@@ -23,31 +24,29 @@ namespace {
 eng::IntrusivePtr<eng::Action> blastFrames(float seconds)
 {
   std::string frames;
-  for (int i = 1; i <= 11; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%ssplash1_%04d.png", i > 1 ? "," : "", i);
-    frames += name;
-  }
+  for (const std::string& name : shotEffects::kSplash.names())
+    frames += (frames.empty() ? "" : ",") + name;
   return xmlLoader::load_action("Animate[" + std::to_string(seconds) + ",[frames:" + frames + "]]");
 }
 
 /// A blast picture at a map point, removed when its frames are over; null without the blast frames.
-eng::Sprite* addBlast(GameGS& screen, const eng::Vec2& mapPoint, float scale, eng::Color3B tint, float seconds)
+eng::Sprite* addBlast(GameGS& screen, const eng::Vec2& mapPoint, float scale, eng::Color3B tint,
+                      float seconds)
 {
   eng::Node* layer = screen.getObjectsLayer();
   // A battle started without the loading screen has not preloaded the blast yet.
-  if (!ImageManager::shared().spriteFrame("splash1_0001.png"))
+  if (!ImageManager::shared().spriteFrame(shotEffects::kSplash.names().front()))
     ImageManager::shared().load_plist("images/effects/splash.plist");
   auto frames = blastFrames(seconds);
-  auto sprite = ImageManager::shared().sprite("splash1_0001.png");
+  auto sprite = ImageManager::shared().sprite(shotEffects::kSplash.names().front());
   auto* finite = dynamic_cast<eng::FiniteTimeAction*>(frames.get());
   if (!layer || !sprite || !finite)
     return nullptr;
   sprite->setPosition(mapPoint);
   sprite->setScale(scale);
   sprite->setColor(tint);
-  sprite->runAction(eng::Sequence::createWith(eng::IntrusivePtr<eng::FiniteTimeAction>(finite),
-                                              eng::RemoveSelf::create()));
+  sprite->runAction(
+      eng::Sequence::createWith(eng::IntrusivePtr<eng::FiniteTimeAction>(finite), eng::RemoveSelf::create()));
   // Above the units standing at that height.
   layer->addChild(sprite, -static_cast<int>(mapPoint.y) + 50);
   return sprite.get();
@@ -125,7 +124,7 @@ void onDeathUnit(GameGS& screen, Unit* unit)
   auto node = eng::Node::create();
   node->setName(kFlyingGears);
   node->setPosition(from);
-  auto icon = hud::sprite(hud::folder() + "icon_gold1.png");
+  auto icon = hud::sprite(hud::folder() + hud::pictures::kGearsIcon);
   icon->setScale(0.6f);
   node->addChild(icon);
   auto label = hud::label("+" + std::to_string(reward), 18, {255, 220, 90});
@@ -160,10 +159,11 @@ void floatingPrice(GameGS& screen, int amount, const eng::Vec2& mapPoint)
                           amount > 0 ? eng::Color3B{255, 220, 90} : eng::Color3B{255, 120, 100});
   label->setName(kFloatingPrice);
   label->setPosition(layer->convertToWorldSpace(mapPoint + eng::Vec2{0, 40}));
-  label->runAction(eng::Sequence::createWith(
-      eng::Spawn::createWith(eng::MoveBy::create(0.9f, {0, 40}),
-                             eng::Sequence::createWith(eng::DelayTime::create(0.5f), eng::FadeOut::create(0.4f))),
-      eng::RemoveSelf::create()));
+  label->runAction(
+      eng::Sequence::createWith(eng::Spawn::createWith(eng::MoveBy::create(0.9f, {0, 40}),
+                                                       eng::Sequence::createWith(eng::DelayTime::create(0.5f),
+                                                                                 eng::FadeOut::create(0.4f))),
+                                eng::RemoveSelf::create()));
   interface->addChild(label, 150);
 }
 

@@ -1,0 +1,91 @@
+// @file The reading scope: a number read deep below a reader is reported against the reader's file and
+// element, once; outside any scope it is only logged, as before.
+#include "engine/core/Problems.h"
+#include "foundation/Convert.h"
+#include "foundation/LogOnce.h"
+#include "framework/xmlLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines(const std::vector<eng::Problem>& problems)
+{
+  std::vector<std::string> out;
+  for (const auto& p : problems)
+    out.push_back(eng::formatProblem(p));
+  return out;
+}
+
+} // namespace
+
+TEST(ReadingScope, ANumberOutOfRangeIsTheInnermostScopesFaultOnce)
+{
+  log_once_clear();
+  eng::ProblemCollector collector;
+  {
+    const eng::ReadingScope file("ini/maps/map3.xml");
+    EXPECT_EQ(strToFloat("nan", 2.f), 2.f);
+    {
+      const eng::ReadingScope element({}, "level/routes/route/main/point[4]");
+      pugi::xml_document doc;
+      doc.load_string("<point x=\"1e308\" y=\"-inf\"/>");
+      EXPECT_EQ(attrFloat(doc.child("point").attribute("x"), 0), 0.f);
+      EXPECT_EQ(attrFloat(doc.child("point").attribute("x"), 0), 0.f); // the same fault again: once
+      EXPECT_EQ(attrFloat(doc.child("point").attribute("y"), 5), 5.f);
+    }
+    {
+      // Another file inside: a template read while its user is being read.
+      const eng::ReadingScope other("ini/units/base.xml", "unit@health");
+      EXPECT_EQ(strToInt("99999999999"), INT_MAX);
+    }
+  }
+  EXPECT_EQ(
+      lines(collector.take()),
+      (std::vector<std::string>{
+          "ini/maps/map3.xml: number \"nan\": expected a finite number within +-1e+09; the default is used",
+          "ini/maps/map3.xml: level/routes/route/main/point[4]: x: number \"1e308\": expected a finite "
+          "number within +-1e+09; the default is used",
+          "ini/maps/map3.xml: level/routes/route/main/point[4]: y: number \"-inf\": expected a finite "
+          "number within +-1e+09; the default is used",
+          "ini/units/base.xml: unit@health: number \"99999999999\": expected a whole number within the "
+          "32-bit range; 2147483647 is used",
+      }));
+  // Outside every scope nothing names a file: the line is logged, and nothing is collected.
+  EXPECT_EQ(strToFloat("inf", 1.f), 1.f);
+  EXPECT_TRUE(collector.take().empty());
+  EXPECT_TRUE(eng::currentReading().file.empty());
+}
+
+TEST(ReadingScope, NestingDepthIsMeasuredWithoutRecursion)
+{
+  struct Case {
+    const char* xml;
+    std::size_t depth;
+  };
+  const Case cases[] = {
+      {"<a/>", 1},
+      {"<a><b/><c><d/></c></a>", 3},
+      {"<a><!-- c --><b>text</b></a>", 2},
+      {"<a><b><c/></b><d/></a>", 3},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml)) << c.xml;
+    EXPECT_EQ(xmlLoader::nestingDepth(doc), c.depth) << c.xml;
+  }
+  std::string deep;
+  for (int i = 0; i < 50000; ++i)
+    deep += "<n>";
+  for (int i = 0; i < 50000; ++i)
+    deep += "</n>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(deep.c_str()));
+  EXPECT_EQ(xmlLoader::nestingDepth(doc), 50000u);
+}
