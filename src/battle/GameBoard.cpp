@@ -796,7 +796,15 @@ void GameBoard::update(float dt)
   UnitList snapshot = _units;
   snapshot.insert(snapshot.end(), _dying.begin(), _dying.end());
   UnitList toDie, toRemove;
-  for (const UnitPtr& u : snapshot) {
+  // Thousands of units do not fit in the caches: each asks for its own memory a few units ahead, so that
+  // it arrives while the ones before it update.
+  constexpr std::size_t kAhead = 3;
+  for (std::size_t k = 0; k < snapshot.size() && k < kAhead; ++k)
+    snapshot[k]->prefetchFrame();
+  for (std::size_t k = 0; k < snapshot.size(); ++k) {
+    if (k + kAhead < snapshot.size())
+      snapshot[k + kAhead]->prefetchFrame();
+    const UnitPtr& u = snapshot[k];
     u->update(dt);
     if (u->getCurrentHealth() <= 0 && !isDying(u.get()))
       toDie.push_back(u);

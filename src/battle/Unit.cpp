@@ -2,8 +2,8 @@
 #include "battle/Unit.h"
 
 #include "battle/BattleView.h"
-#include "battle/DescriptionCache.h"
 #include "battle/Bullet.h"
+#include "battle/DescriptionCache.h"
 #include "battle/GameBoard.h"
 #include "battle/IndicatorNode.h"
 #include "battle/Targeting.h"
@@ -333,6 +333,21 @@ void Unit::skillsWillChange()
 {
   if (_updatingSkills && _skillsAtUpdate.empty())
     _skillsAtUpdate = _skills;
+}
+
+void Unit::prefetchFrame() const
+{
+  // The whole object (node, machine and unit parts are all read in a frame), the skills and the route.
+  const char* begin = reinterpret_cast<const char*>(static_cast<const eng::Node*>(this));
+  const char* const self = reinterpret_cast<const char*>(this);
+  const char* end = self + sizeof(Unit);
+  begin = std::min(begin, self);
+  for (const char* p = begin; p < end; p += 64)
+    __builtin_prefetch(p);
+  if (!_skills.empty())
+    __builtin_prefetch(_skills.front().get());
+  if (!_mover.getRoute().empty())
+    __builtin_prefetch(_mover.getRoute().data());
 }
 
 void Unit::update(float dt)

@@ -45,6 +45,8 @@ public:
 
   /// The board frame of this unit.
   void update(float dt) override;
+  /// Asks for the memory the frame of this unit reads (the board calls it a few units ahead).
+  void prefetchFrame() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
   /// Further narrowing of the range test (desants and heroes measure from their base).
