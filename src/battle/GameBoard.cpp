@@ -798,12 +798,14 @@ void GameBoard::update(float dt)
   UnitList toDie, toRemove;
   // Thousands of units do not fit in the caches: each asks for its own memory a few units ahead, so that
   // it arrives while the ones before it update.
-  constexpr std::size_t kAhead = 3;
+  constexpr std::size_t kAhead = 4, kLinkedAhead = 2;
   for (std::size_t k = 0; k < snapshot.size() && k < kAhead; ++k)
-    snapshot[k]->prefetchFrame();
+    snapshot[k]->prefetchObject();
   for (std::size_t k = 0; k < snapshot.size(); ++k) {
     if (k + kAhead < snapshot.size())
-      snapshot[k + kAhead]->prefetchFrame();
+      snapshot[k + kAhead]->prefetchObject();
+    if (k + kLinkedAhead < snapshot.size())
+      snapshot[k + kLinkedAhead]->prefetchLinked();
     const UnitPtr& u = snapshot[k];
     u->update(dt);
     if (u->getCurrentHealth() <= 0 && !isDying(u.get()))

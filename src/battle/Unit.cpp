@@ -335,19 +335,24 @@ void Unit::skillsWillChange()
     _skillsAtUpdate = _skills;
 }
 
-void Unit::prefetchFrame() const
+void Unit::prefetchObject() const
 {
-  // The whole object (node, machine and unit parts are all read in a frame), the skills and the route.
-  const char* begin = reinterpret_cast<const char*>(static_cast<const eng::Node*>(this));
+  // The whole object: the node, machine and unit parts are all read in a frame.
   const char* const self = reinterpret_cast<const char*>(this);
-  const char* end = self + sizeof(Unit);
-  begin = std::min(begin, self);
-  for (const char* p = begin; p < end; p += 64)
+  const char* begin = std::min(reinterpret_cast<const char*>(static_cast<const eng::Node*>(this)), self);
+  for (const char* p = begin; p < self + sizeof(Unit); p += 64)
     __builtin_prefetch(p);
-  if (!_skills.empty())
-    __builtin_prefetch(_skills.front().get());
+}
+
+void Unit::prefetchLinked() const
+{
+  // What the object points to; asked for once the object itself has arrived.
+  for (std::size_t i = 0; i < _skills.size() && i < 2; ++i)
+    __builtin_prefetch(_skills[i].get());
   if (!_mover.getRoute().empty())
     __builtin_prefetch(_mover.getRoute().data());
+  for (const auto& child : getOwnChildren())
+    __builtin_prefetch(child.get());
 }
 
 void Unit::update(float dt)

@@ -45,8 +45,10 @@ public:
 
   /// The board frame of this unit.
   void update(float dt) override;
-  /// Asks for the memory the frame of this unit reads (the board calls it a few units ahead).
-  void prefetchFrame() const;
+  /// Ask for the memory the frame of this unit reads: the board asks for the object a few units ahead
+  /// and for what it points to once the object has arrived.
+  void prefetchObject() const;
+  void prefetchLinked() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
   /// Further narrowing of the range test (desants and heroes measure from their base).
