@@ -798,12 +798,12 @@ void GameBoard::update(float dt)
   UnitList toDie, toRemove;
   // Thousands of units do not fit in the caches: each asks for its own memory a few units ahead, so that
   // it arrives while the ones before it update.
-  constexpr std::size_t kAhead = 4, kLinkedAhead = 2;
-  for (std::size_t k = 0; k < snapshot.size() && k < kAhead; ++k)
-    snapshot[k]->prefetchObject();
+  constexpr std::size_t kObjectAhead = 6, kListsAhead = 4, kLinkedAhead = 2;
   for (std::size_t k = 0; k < snapshot.size(); ++k) {
-    if (k + kAhead < snapshot.size())
-      snapshot[k + kAhead]->prefetchObject();
+    if (k + kObjectAhead < snapshot.size())
+      snapshot[k + kObjectAhead]->prefetchObject();
+    if (k + kListsAhead < snapshot.size())
+      snapshot[k + kListsAhead]->prefetchLists();
     if (k + kLinkedAhead < snapshot.size())
       snapshot[k + kLinkedAhead]->prefetchLinked();
     const UnitPtr& u = snapshot[k];

@@ -344,13 +344,22 @@ void Unit::prefetchObject() const
     __builtin_prefetch(p);
 }
 
-void Unit::prefetchLinked() const
+void Unit::prefetchLists() const
 {
-  // What the object points to; asked for once the object itself has arrived.
-  for (std::size_t i = 0; i < _skills.size() && i < 2; ++i)
-    __builtin_prefetch(_skills[i].get());
+  // The lists the object holds; asked for once the object itself has arrived.
+  if (!_skills.empty())
+    __builtin_prefetch(_skills.data());
   if (!_mover.getRoute().empty())
     __builtin_prefetch(_mover.getRoute().data());
+  if (!getOwnChildren().empty())
+    __builtin_prefetch(getOwnChildren().data());
+}
+
+void Unit::prefetchLinked() const
+{
+  // What those lists point to; asked for once the lists have arrived.
+  for (std::size_t i = 0; i < _skills.size() && i < 2; ++i)
+    __builtin_prefetch(_skills[i].get());
   for (const auto& child : getOwnChildren())
     __builtin_prefetch(child.get());
 }

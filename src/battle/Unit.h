@@ -45,9 +45,10 @@ public:
 
   /// The board frame of this unit.
   void update(float dt) override;
-  /// Ask for the memory the frame of this unit reads: the board asks for the object a few units ahead
-  /// and for what it points to once the object has arrived.
+  /// Ask for the memory the frame of this unit reads, in three steps a few units apart (each reads what
+  /// the step before asked for): the object, the lists it holds, what they point to.
   void prefetchObject() const;
+  void prefetchLists() const;
   void prefetchLinked() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
