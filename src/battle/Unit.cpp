@@ -8,6 +8,7 @@
 #include "battle/IndicatorNode.h"
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
+#include "engine/core/FileUtils.h"
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
 #include "foundation/LogOnce.h"
@@ -54,7 +55,13 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
 
   // Bullets and creeps of one type share one parsed description: reading and parsing the file for every
   // shot was a fifth of a battle's time without drawing.
-  const pugi::xml_document* doc = descriptions::unit(resourceFullPath(_file));
+  // The description cache looks at the file itself (it reads a changed file again), so the path found for
+  // the previous unit of the type is tried without asking the file system once more; a file gone from
+  // there is looked for again.
+  const std::string cached = eng::FileUtils::getInstance().cachedFullPathForFilename(_file);
+  const pugi::xml_document* doc = cached.empty() ? nullptr : descriptions::unit(cached);
+  if (!doc)
+    doc = descriptions::unit(resourceFullPath(_file));
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
   if (!doc) {
     log_once("%s: unit description: expected a readable XML file", _file.c_str());

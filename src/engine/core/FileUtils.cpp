@@ -142,6 +142,15 @@ std::string FileUtils::fullPathForFilename(const std::string& fileName) const
   return {};
 }
 
+std::string FileUtils::cachedFullPathForFilename(const std::string& fileName) const
+{
+  if (fileName.empty() || isAbsolutePath(fileName))
+    return {};
+  std::lock_guard lock(cacheMutex_);
+  const auto it = cache_.find(fileName);
+  return it == cache_.end() ? std::string() : it->second;
+}
+
 std::string FileUtils::fullPathFromRelativeFile(const std::string& relative,
                                                 const std::string& relativeToFile) const
 {
