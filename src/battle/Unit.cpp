@@ -358,8 +358,16 @@ void Unit::prefetchLists() const
     __builtin_prefetch(_skills.data());
   if (!_mover.getRoute().empty())
     __builtin_prefetch(_mover.getRoute().data());
+  if (!_mover.getAllowAngles().empty())
+    __builtin_prefetch(_mover.getAllowAngles().data());
   if (!getOwnChildren().empty())
     __builtin_prefetch(getOwnChildren().data());
+}
+
+void Unit::prefetchTargeting() const
+{
+  __builtin_prefetch(&_type);
+  __builtin_prefetch(&getPosition());
 }
 
 void Unit::prefetchLinked() const

@@ -50,6 +50,8 @@ public:
   void prefetchObject() const;
   void prefetchLists() const;
   void prefetchLinked() const;
+  /// The unit's type and position, which the target assignment reads of every unit.
+  void prefetchTargeting() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
   /// Further narrowing of the range test (desants and heroes measure from their base).
