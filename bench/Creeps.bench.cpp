@@ -6,10 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
 using namespace benchbattle;
+
+double threadCpuSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_CreepFrame(benchmark::State& state)
 {
@@ -25,17 +33,27 @@ void BM_CreepFrame(benchmark::State& state)
   auto& director = eng::Director::getInstance();
   for (int i = 0; i < 30; ++i) // settle: first targets, first shots, animations running
     director.step(kStep);
-  double unitFrames = 0, seconds = 0;
+  double unitFrames = 0, seconds = 0, cpuSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     director.step(kStep);
+    cpuSeconds += threadCpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unitFrames += static_cast<double>(battle.board->getUnits().size());
   }
   state.counters["units"] = static_cast<double>(battle.board->getUnits().size());
   state.counters["ns_per_unit_frame"] = unitFrames > 0 ? seconds * 1e9 / unitFrames : 0;
+  // The same on the thread's own clock: on a shared machine the wall clock also counts the time other
+  // processes had the core.
+  state.counters["cpu_ns_per_unit_frame"] = unitFrames > 0 ? cpuSeconds * 1e9 / unitFrames : 0;
 }
-BENCHMARK(BM_CreepFrame)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CreepFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(120);
 
 } // namespace

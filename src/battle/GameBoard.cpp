@@ -773,7 +773,17 @@ void GameBoard::update(float dt)
   UnitList snapshot = _units;
   snapshot.insert(snapshot.end(), _dying.begin(), _dying.end());
   UnitList toDie, toRemove;
-  for (const UnitPtr& u : snapshot) {
+  // Thousands of units do not fit in the caches: each asks for its own memory a few units ahead, so that
+  // it arrives while the ones before it update.
+  constexpr std::size_t kObjectAhead = 6, kListsAhead = 4, kLinkedAhead = 2;
+  for (std::size_t k = 0; k < snapshot.size(); ++k) {
+    if (k + kObjectAhead < snapshot.size())
+      snapshot[k + kObjectAhead]->prefetchObject();
+    if (k + kListsAhead < snapshot.size())
+      snapshot[k + kListsAhead]->prefetchLists();
+    if (k + kLinkedAhead < snapshot.size())
+      snapshot[k + kLinkedAhead]->prefetchLinked();
+    const UnitPtr& u = snapshot[k];
     u->update(dt);
     if (u->getCurrentHealth() <= 0 && !isDying(u.get()))
       toDie.push_back(u);

@@ -1,19 +1,50 @@
 // @file IndicatorNode: the health bar over a unit.
 #include "battle/IndicatorNode.h"
 
+#include "engine/core/FileUtils.h"
+#include "engine/core/TextureCache.h"
 #include "foundation/Config.h"
 #include "foundation/ImageManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kBarImage = "images/square.png";
 
+/// The bar picture as ImageManager::sprite gives it. Every unit, each bullet included, makes two bars, and
+/// finding the picture by name asked the file system twice a bar: the texture is looked up by the full path
+/// found the last time, for as long as the folders it was found through stay the same.
+eng::IntrusivePtr<eng::Sprite> barPicture()
+{
+  struct Found {
+    std::string root;
+    std::vector<std::string> overlays, searchPaths;
+    std::string fullPath;
+  };
+  static Found found;
+  const auto& files = eng::FileUtils::getInstance();
+  ImageManager& images = ImageManager::shared();
+  const bool same = !found.fullPath.empty() && found.root == files.getResourceRoot() &&
+                    found.overlays == files.getOverlayFolders() &&
+                    found.searchPaths == files.getSearchPaths();
+  if (same && !images.spriteFrame(kBarImage))
+    if (eng::IntrusivePtr<eng::Texture> texture =
+            eng::TextureCache::getInstance().getTextureForKey(found.fullPath))
+      return eng::Sprite::createWithTexture(texture);
+  eng::IntrusivePtr<eng::Sprite> s = images.sprite(kBarImage);
+  found = Found{};
+  if (s && s->getTexture() && !images.spriteFrame(kBarImage))
+    found = Found{files.getResourceRoot(), files.getOverlayFolders(), files.getSearchPaths(),
+                  files.fullPathForFilename(kBarImage)};
+  return s;
+}
+
 eng::IntrusivePtr<eng::Sprite> bar(eng::Color3B colour)
 {
-  eng::IntrusivePtr<eng::Sprite> s = ImageManager::shared().sprite(kBarImage);
+  eng::IntrusivePtr<eng::Sprite> s = barPicture();
   if (!s)
     s = eng::Sprite::create();
   s->setAnchorPoint({0, 0});

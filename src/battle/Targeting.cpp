@@ -255,7 +255,7 @@ private:
   int _w = 0, _h = 0;
   bool _finite = true;
   std::size_t _count = 0;
-  std::vector<std::size_t> _start;  // cell c holds _items[_start[c] .. _start[c + 1])
+  std::vector<std::size_t> _start; // cell c holds _items[_start[c] .. _start[c + 1])
   std::vector<std::size_t> _items;
   std::vector<std::size_t> _cellOf; // scratch of build(): each member's cell
   std::vector<std::size_t> _fill;   // scratch of build(): the next free slot of each cell
@@ -305,7 +305,11 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
   auto& members = scratch.members;
   for (auto& bucket : members)
     bucket.clear();
+  // The walk reads two places of every unit on the board: they are asked for a few units ahead.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i + kAhead < units.size())
+      units[i + kAhead]->prefetchTargeting();
     const auto t = static_cast<std::size_t>(units[i]->getType());
     if (t < members.size())
       members[t].push_back(i);

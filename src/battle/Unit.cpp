@@ -8,6 +8,7 @@
 #include "battle/IndicatorNode.h"
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
@@ -56,7 +57,13 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
 
   // Bullets and creeps of one type share one parsed description: reading and parsing the file for every
   // shot was a fifth of a battle's time without drawing.
-  const pugi::xml_document* doc = descriptions::unit(resourceFullPath(_file));
+  // The description cache looks at the file itself (it reads a changed file again), so the path found for
+  // the previous unit of the type is tried without asking the file system once more; a file gone from
+  // there is looked for again.
+  const std::string cached = eng::FileUtils::getInstance().cachedFullPathForFilename(_file);
+  const pugi::xml_document* doc = cached.empty() ? nullptr : descriptions::unit(cached);
+  if (!doc)
+    doc = descriptions::unit(resourceFullPath(_file));
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
   if (!doc) {
     report_once(_file, "",
@@ -339,6 +346,43 @@ void Unit::skillsWillChange()
 {
   if (_updatingSkills && _skillsAtUpdate.empty())
     _skillsAtUpdate = _skills;
+}
+
+void Unit::prefetchObject() const
+{
+  // The whole object: the node, machine and unit parts are all read in a frame.
+  const char* const self = reinterpret_cast<const char*>(this);
+  const char* begin = std::min(reinterpret_cast<const char*>(static_cast<const eng::Node*>(this)), self);
+  for (const char* p = begin; p < self + sizeof(Unit); p += 64)
+    __builtin_prefetch(p);
+}
+
+void Unit::prefetchLists() const
+{
+  // The lists the object holds; asked for once the object itself has arrived.
+  if (!_skills.empty())
+    __builtin_prefetch(_skills.data());
+  if (!_mover.getRoute().empty())
+    __builtin_prefetch(_mover.getRoute().data());
+  if (!_mover.getAllowAngles().empty())
+    __builtin_prefetch(_mover.getAllowAngles().data());
+  if (!getOwnChildren().empty())
+    __builtin_prefetch(getOwnChildren().data());
+}
+
+void Unit::prefetchTargeting() const
+{
+  __builtin_prefetch(&_type);
+  __builtin_prefetch(&getPosition());
+}
+
+void Unit::prefetchLinked() const
+{
+  // What those lists point to; asked for once the lists have arrived.
+  for (std::size_t i = 0; i < _skills.size() && i < 2; ++i)
+    __builtin_prefetch(_skills[i].get());
+  for (const auto& child : getOwnChildren())
+    __builtin_prefetch(child.get());
 }
 
 void Unit::update(float dt)

@@ -45,6 +45,13 @@ public:
 
   /// The board frame of this unit.
   void update(float dt) override;
+  /// Ask for the memory the frame of this unit reads, in three steps a few units apart (each reads what
+  /// the step before asked for): the object, the lists it holds, what they point to.
+  void prefetchObject() const;
+  void prefetchLists() const;
+  void prefetchLinked() const;
+  /// The unit's type and position, which the target assignment reads of every unit.
+  void prefetchTargeting() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
   /// Further narrowing of the range test (desants and heroes measure from their base).

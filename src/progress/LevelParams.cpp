@@ -37,7 +37,6 @@ void LevelParams::load()
     level.fuel = useFuel ? e.attribute("fuel").as_int(1) : 0;
     level.fuelHard = useFuel ? e.attribute("fuelhard").as_int(1) : 0;
     level.gold = level.goldHard = e.attribute("gold").as_int(0);
-    parceLevel(index, level);
     _levels[index] = level;
   }
 
@@ -48,8 +47,9 @@ void LevelParams::load()
   }
 }
 
-void LevelParams::parceLevel(int index, Level& level)
+void LevelParams::parceLevel(int index, Level& level) const
 {
+  level.mapRead = true;
   const LevelFile file = readLevelFile(index);
   if (!file.loaded)
     return;
@@ -70,6 +70,16 @@ const LevelParams::Level* LevelParams::find(int index) const
   return it == _levels.end() ? nullptr : &it->second;
 }
 
+const LevelParams::Level* LevelParams::findWithMap(int index) const
+{
+  const auto it = _levels.find(index);
+  if (it == _levels.end())
+    return nullptr;
+  if (!it->second.mapRead)
+    parceLevel(index, it->second);
+  return &it->second;
+}
+
 void LevelParams::complain(const char* what, int index)
 {
   // The engine's message box is not reachable from a plain process; the text goes to the log.
@@ -78,25 +88,25 @@ void LevelParams::complain(const char* what, int index)
 
 int LevelParams::getStartGear(int index, bool hard) const
 {
-  const Level* l = find(index);
+  const Level* l = findWithMap(index);
   return l ? (hard ? l->startGearHard : l->startGear) : 0;
 }
 
 int LevelParams::getWaveCount(int index, bool hard) const
 {
-  const Level* l = find(index);
+  const Level* l = findWithMap(index);
   return l ? (hard ? l->waveCountHard : l->waveCount) : 0;
 }
 
 int LevelParams::getLives(int index, bool hard) const
 {
-  const Level* l = find(index);
+  const Level* l = findWithMap(index);
   return l ? (hard ? l->livesHard : l->lives) : 0;
 }
 
 std::string LevelParams::getExclude(int index, bool hard) const
 {
-  const Level* l = find(index);
+  const Level* l = findWithMap(index);
   return l ? (hard ? l->excludeHard : l->exclude) : std::string();
 }
 

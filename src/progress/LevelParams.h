@@ -24,10 +24,13 @@ public:
     int maxStarsHard = 0, awardHard = 0, fuelHard = 0, goldHard = 0, waveCountHard = 0, livesHard = 0,
         startGearHard = 0, ticketsHard = 0;
     std::string excludeHard;
+    /// The level's own file (waves, lives, starting gears, exclusions) has been read into this record.
+    bool mapRead = false;
   };
 
   LevelParams() = default;
-  /// Reads both files and the level files again, and grants the starting gold once (the creation hook).
+  /// Reads both files again and forgets what was read of the level files (each is read again when one of
+  /// its figures is first asked for), and grants the starting gold once (the creation hook).
   void load();
 
   int getStartGear(int index, bool hard) const;
@@ -54,11 +57,15 @@ protected:
   void onCreate() override { load(); }
 
 private:
-  void parceLevel(int index, Level& level);
+  void parceLevel(int index, Level& level) const;
   const Level* find(int index) const;
+  /// find, with the level's own file read (a battle asks for one level, the map for each it shows).
+  const Level* findWithMap(int index) const;
   static void complain(const char* what, int index);
 
-  std::map<int, Level> _levels;
+  // The figures from the level files are filled in on first use: reading every level file at start-up
+  // was a fifth of a battle's start-up without drawing.
+  mutable std::map<int, Level> _levels;
   int _startingGold = 0;
   int _mode = 1;
 };

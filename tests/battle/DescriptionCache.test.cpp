@@ -2,12 +2,14 @@
 // skills updating and taking hits while one of them changes the unit's skill list.
 #include "battle/DescriptionCache.h"
 #include "battle/UnitSkill.h"
+#include "engine/core/FileUtils.h"
 
 #include "UnitsTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +23,7 @@ struct ScratchFile {
     std::error_code ec;
     fs::remove(path, ec);
   }
-  void write(const std::string& text)
-  {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  }
+  void write(const std::string& text) { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
 };
 
 TEST(DescriptionCache, ParsesOnceAndReadsAgainWhenTheFileChanges)
@@ -48,6 +47,34 @@ TEST(DescriptionCache, ParsesOnceAndReadsAgainWhenTheFileChanges)
   EXPECT_EQ(descriptions::unit(file.path.string()), nullptr);
   EXPECT_EQ(descriptions::unit(""), nullptr);
   descriptions::clear();
+}
+
+TEST_F(UnitsBoard, AUnitDescriptionGoneFromItsFolderIsLookedForAgain)
+{
+  // The path found for the last unit of a type is tried first: once the file is gone from there, the next
+  // folder's copy is the one read, and with none left no unit is made.
+  auto& files = eng::FileUtils::getInstance();
+  const std::vector<std::string> overlays = files.getOverlayFolders();
+  const fs::path base = fs::temp_directory_path() / ("bg_unit_folders_" + std::to_string(::getpid()));
+  const fs::path first = base / "first", second = base / "second";
+  for (const auto& [folder, radius] : {std::pair{first, "10"}, std::pair{second, "20"}}) {
+    fs::create_directories(folder / "ini/units");
+    std::ofstream(folder / "ini/units/moving.xml")
+        << "<unit unittype=\"creep\" radius=\"" << radius << "\"/>";
+  }
+  files.setOverlayFolders({first.string(), second.string()});
+  UnitPtr a = Unit::create("ini/units", "moving.xml");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->getRadius(), 10);
+  fs::remove(first / "ini/units/moving.xml");
+  UnitPtr b = Unit::create("ini/units", "moving.xml");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->getRadius(), 20) << "the second folder's description";
+  fs::remove(second / "ini/units/moving.xml");
+  EXPECT_FALSE(Unit::create("ini/units", "moving.xml"));
+  files.setOverlayFolders(overlays);
+  std::error_code ec;
+  fs::remove_all(base, ec);
 }
 
 // Records its runs; on its first run may change its unit's skill list.
@@ -88,9 +115,11 @@ TEST_F(UnitsBoard, SkillsOfAFrameAreTheOnesItStartedWithWhateverASkillChanges)
     std::vector<std::string> frames; // runs of the first frame, then of the second
   };
   const std::vector<Case> cases = {
-      {"removes a later skill", [](Unit* u, UnitSkill* second, const UnitSkillPtr&) { u->removeSkill(second); },
+      {"removes a later skill",
+       [](Unit* u, UnitSkill* second, const UnitSkillPtr&) { u->removeSkill(second); },
        {"a", "b", "c", "|", "a", "c"}},
-      {"adds a skill", [](Unit* u, UnitSkill*, const UnitSkillPtr& added) { u->addSkill(added); },
+      {"adds a skill",
+       [](Unit* u, UnitSkill*, const UnitSkillPtr& added) { u->addSkill(added); },
        {"a", "b", "c", "|", "a", "b", "c", "d"}},
       {"clears the unit", [](Unit* u, UnitSkill*, const UnitSkillPtr&) { u->clear(); }, {"a", "b", "c", "|"}},
   };

@@ -544,10 +544,16 @@ Animate::Animate(const IntrusivePtr<Animation>& animation) : animation_(animatio
   setDuration(animation_->getDuration() * static_cast<float>(loops));
   const float units = animation_->getTotalDelayUnits();
   float accumulated = 0;
+  std::vector<float> splits;
   for (const auto& f : animation_->getFrames()) {
-    splitTimes_.push_back(units > 0 ? accumulated / units : 0);
+    splits.push_back(units > 0 ? accumulated / units : 0);
     accumulated += f.delayUnits;
   }
+  splitCount_ = splits.size();
+  if (splitCount_ <= kInlineSplits)
+    std::copy(splits.begin(), splits.end(), inlineSplits_);
+  else
+    splitTimes_ = std::move(splits);
 }
 
 IntrusivePtr<Animate> Animate::create(const IntrusivePtr<Animation>& animation)
@@ -577,6 +583,7 @@ void Animate::startWithTarget(Node* target)
   originalFrame_ =
       sprite && animation_ && animation_->getRestoreOriginalFrame() ? sprite->getSpriteFrame() : nullptr;
   shown_ = -1;
+  shownFrame_ = nullptr;
   executedLoops_ = 0;
 }
 
@@ -604,13 +611,15 @@ void Animate::update(float t)
       executedLoops_ = loop;
     loopT -= static_cast<float>(loop);
     index = 0;
-    for (std::size_t i = 0; i < splitTimes_.size(); ++i)
-      if (splitTimes_[i] <= loopT)
+    const float* splits = splitTimes();
+    for (std::size_t i = 0; i < splitCount_; ++i)
+      if (splits[i] <= loopT)
         index = static_cast<int>(i);
   }
-  if (index != shown_ || !sprite->isFrameDisplayed(frames[index].frame.get())) {
+  if (index != shown_ || !sprite->isFrameDisplayed(shownFrame_)) {
     sprite->setSpriteFrame(frames[index].frame);
     shown_ = index;
+    shownFrame_ = frames[index].frame.get();
   }
 }
 

@@ -429,9 +429,22 @@ private:
   IntrusivePtr<Animation> animation_;
   mutable Node* castTarget_ = nullptr; // the target castSprite_ was cast from
   mutable Sprite* castSprite_ = nullptr;
-  std::vector<float> splitTimes_; // fraction of one loop at which each frame starts
+  const float* splitTimes() const
+  {
+    return splitCount_ <= kInlineSplits ? inlineSplits_ : splitTimes_.data();
+  }
+
+  // The fraction of one loop at which each frame starts. Short animations (all that units walk with) keep
+  // them inside the action: thousands of them step every frame, and every separate block is a cache miss.
+  static constexpr std::size_t kInlineSplits = 8;
+  float inlineSplits_[kInlineSplits] = {};
+  std::vector<float> splitTimes_; // only when there are more frames than that
+  std::size_t splitCount_ = 0;
   IntrusivePtr<SpriteFrame> originalFrame_;
   int shown_ = -1;
+  // The frame set when shown_ was: the frames of an animation never change once added, so asking the sprite
+  // for this one needs no look into the animation's frame list.
+  const SpriteFrame* shownFrame_ = nullptr;
   unsigned executedLoops_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,6 +142,15 @@ std::string FileUtils::fullPathForFilename(const std::string& fileName) const
   return {};
 }
 
+std::string FileUtils::cachedFullPathForFilename(const std::string& fileName) const
+{
+  if (fileName.empty() || isAbsolutePath(fileName))
+    return {};
+  std::lock_guard lock(cacheMutex_);
+  const auto it = cache_.find(fileName);
+  return it == cache_.end() ? std::string() : it->second;
+}
+
 std::string FileUtils::fullPathFromRelativeFile(const std::string& relative,
                                                 const std::string& relativeToFile) const
 {
@@ -182,6 +192,34 @@ bool FileUtils::isDirectoryExist(const std::string& path) const
   return false;
 }
 
+namespace {
+
+/// The whole file in blocks; a character-by-character copy was a tenth of a battle's start-up, which reads
+/// every level and atlas description. The size is only a first guess: a file may grow while it is read.
+template <class Bytes> bool readWholeFile(const std::string& path, Bytes& out)
+{
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in)
+    return false;
+  std::error_code ec;
+  const auto guess = fs::file_size(fs::path(path), ec);
+  std::size_t size = ec ? 0 : static_cast<std::size_t>(guess);
+  out.resize(size + 1);
+  std::size_t got = 0;
+  for (;;) {
+    got += std::fread(out.data() + got, 1, out.size() - got, in);
+    if (got < out.size())
+      break;
+    out.resize(out.size() * 2);
+  }
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
+  out.resize(got);
+  return ok;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& fileNameOrPath, bool* found) const
 {
   std::vector<std::uint8_t> data;
@@ -190,10 +228,10 @@ std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& fileName
     *found = false;
   if (path.empty())
     return data;
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  if (!readWholeFile(path, data)) {
+    data.clear();
     return data;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   if (found)
     *found = true;
   return data;
@@ -201,8 +239,19 @@ std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& fileName
 
 std::string FileUtils::getStringFromFile(const std::string& fileNameOrPath, bool* found) const
 {
-  const auto data = getDataFromFile(fileNameOrPath, found);
-  return std::string(data.begin(), data.end());
+  std::string text;
+  const std::string path = fullPathForFilename(fileNameOrPath);
+  if (found)
+    *found = false;
+  if (path.empty())
+    return text;
+  if (!readWholeFile(path, text)) {
+    text.clear();
+    return text;
+  }
+  if (found)
+    *found = true;
+  return text;
 }
 
 bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const

@@ -31,6 +31,10 @@ public:
 
   /// The full path of the first existing candidate; empty when none exists. Results are cached.
   std::string fullPathForFilename(const std::string& fileName) const;
+  /// The path fullPathForFilename found for a relative name last time, without asking the file system
+  /// whether it is still there (empty when nothing is cached): for a caller that opens or checks the file
+  /// itself and asks fullPathForFilename when that fails.
+  std::string cachedFullPathForFilename(const std::string& fileName) const;
   /// The full path of `relative` next to the file `relativeToFile` (atlas textures, font pages).
   std::string fullPathFromRelativeFile(const std::string& relative, const std::string& relativeToFile) const;
   /// A file named inside another (an atlas's picture, a font's page), searched like any file: first

@@ -7,6 +7,7 @@
 #include "engine/core/Numbers.h"
 #include "engine/core/Problems.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -249,9 +250,10 @@ private:
   bool startsWith(const char* p) const { return s_.compare(pos_, std::char_traits<char>::length(p), p) == 0; }
   void advance(std::size_t n)
   {
-    for (std::size_t i = 0; i < n && pos_ < s_.size(); ++i, ++pos_)
-      if (s_[pos_] == '\n')
-        ++line_;
+    const std::size_t end = std::min(s_.size(), pos_ + n);
+    line_ += static_cast<int>(std::count(s_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                         s_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    pos_ = end;
   }
   void skipSpace()
   {
@@ -421,8 +423,13 @@ private:
         appendEntity(el.text);
         continue;
       }
-      el.text += s_[pos_];
-      advance(1);
+      // Plain text up to the next markup or entity, in one piece: atlases and language packs are
+      // mostly text and the space between elements.
+      std::size_t stop = pos_ + 1;
+      while (stop < s_.size() && s_[stop] != '<' && s_[stop] != '&')
+        ++stop;
+      el.text.append(s_, pos_, stop - pos_);
+      advance(stop - pos_);
     }
   }
 

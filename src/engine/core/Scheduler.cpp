@@ -30,16 +30,29 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
 {
   for (auto& u : updates_)
     if (u->target == target && !u->removed) {
+      // The list is put in order again with the next arrival, as it always was.
+      if (u->priority != priority)
+        updatesInOrder_ = false;
       u->priority = priority;
       u->callback = std::move(callback);
       return;
     }
   const bool knownPaused = paused_.count(target) ? paused_[target] : paused;
-  updates_.push_back(std::make_shared<UpdateEntry>(
-      UpdateEntry{target, priority, ++arrival_, knownPaused || paused, false, std::move(callback)}));
+  auto entry = std::make_shared<UpdateEntry>(
+      UpdateEntry{target, priority, ++arrival_, knownPaused || paused, false, std::move(callback)});
+  if (updatesInOrder_) {
+    // The newest arrival goes after every entry of its priority: the place a stable sort would give it,
+    // without sorting the whole list for every effect that starts in a crowded battle.
+    const auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
+                                     [](int p, const auto& e) { return p < e->priority; });
+    updates_.insert(at, std::move(entry));
+    return;
+  }
+  updates_.push_back(std::move(entry));
   std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
     return a->priority != b->priority ? a->priority < b->priority : a->arrival < b->arrival;
   });
+  updatesInOrder_ = true;
 }
 
 void Scheduler::unscheduleUpdate(const void* target)

@@ -80,6 +80,8 @@ private:
     bool removed = false;
   };
   std::vector<std::shared_ptr<UpdateEntry>> updates_;
+  // False once an entry changed its priority in place: the list is then sorted again at the next arrival.
+  bool updatesInOrder_ = true;
   std::vector<std::shared_ptr<Timer>> timers_;
   std::map<const void*, bool> paused_; // targets known to be paused
   std::vector<std::function<void()>> nextStep_;

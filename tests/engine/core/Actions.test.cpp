@@ -350,6 +350,32 @@ TEST_F(ActionsTest, ProgressAndFrameAnimation)
   EXPECT_TRUE(sprite->isFrameDisplayed(original.get())) << "the original frame comes back at the end";
 }
 
+TEST_F(ActionsTest, AnimationsOfEveryLengthShowEachFrameInTurnAndTakeBackAFrameSetMeanwhile)
+{
+  // Short and long frame lists (they are kept in different places), uneven delays included.
+  auto tex = make<Texture>(0, 256, 16);
+  for (int count : {1, 2, 8, 9, 13}) {
+    std::vector<IntrusivePtr<SpriteFrame>> frames;
+    for (int i = 0; i < count; ++i)
+      frames.push_back(SpriteFrame::create(tex, Rect(16.0f * i, 0, 16, 16)));
+    auto anim = Animation::create(frames, 0.1f);
+    auto sprite = Sprite::createWithSpriteFrame(frames[0]);
+    scene->addChild(sprite);
+    sprite->runAction(RepeatForever::create(Animate::create(anim)));
+    for (int i = 0; i < count; ++i) {
+      steps(i == 0 ? 3 : 6); // 0.05 s into frame 0, then the middle of each next frame
+      EXPECT_TRUE(sprite->isFrameDisplayed(frames[static_cast<std::size_t>(i)].get()))
+          << count << " frames: frame " << i;
+    }
+    // Someone else shows another frame: the animation puts its own back on its next step.
+    auto other = SpriteFrame::create(tex, Rect(0, 0, 4, 4));
+    sprite->setSpriteFrame(other);
+    steps(1);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frames.back().get())) << count << " frames";
+    sprite->removeFromParent();
+  }
+}
+
 TEST_F(ActionsTest, NestedCompositionsCallTheirInstantsExactlyOncePerRound)
 {
   int repeated = 0, forever = 0, spawned = 0;

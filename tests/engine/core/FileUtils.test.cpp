@@ -105,3 +105,24 @@ TEST_F(FileUtilsTest, WritesReplaceWholeFilesAndCreateFolders)
   EXPECT_EQ(fu.getStringFromFile("nope.txt", &found), "");
   EXPECT_FALSE(found);
 }
+
+TEST_F(FileUtilsTest, ReadsWholeFilesOfEverySize)
+{
+  auto& fu = FileUtils::getInstance();
+  fu.setResourceRoot(dir.string());
+  // Empty, one byte, binary with zero bytes, and larger than any read block.
+  std::string big(300000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 7)
+    big[i] = static_cast<char>(i % 251);
+  const std::vector<std::string> contents = {"", "a", std::string("\0b\0\r\n", 5), big};
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const std::string name = "file" + std::to_string(i) + ".bin";
+    std::ofstream(dir / name, std::ios::binary) << contents[i];
+    bool found = false;
+    EXPECT_EQ(fu.getStringFromFile(name, &found), contents[i]) << name;
+    EXPECT_TRUE(found) << name;
+    const std::vector<std::uint8_t> data = fu.getDataFromFile(name, &found);
+    EXPECT_EQ(std::string(data.begin(), data.end()), contents[i]) << name;
+    EXPECT_TRUE(found) << name;
+  }
+}

@@ -72,6 +72,36 @@ TEST(Scheduler, UpdatesRunByPriorityThenArrival)
   EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
 }
 
+TEST(Scheduler, ArrivalsAfterAPriorityChangeFindTheOrderASortGives)
+{
+  // Arrivals take their place among entries of equal priority by arrival; a priority changed in place
+  // moves its entry only when the next arrival puts the list in order again.
+  Scheduler s;
+  std::vector<int> order;
+  const int t[6] = {};
+  const auto mark = [&](int n) { return [&order, n](float) { order.push_back(n); }; };
+  s.scheduleUpdate(&t[0], 3, false, mark(0));
+  s.scheduleUpdate(&t[1], 1, false, mark(1));
+  s.scheduleUpdate(&t[2], 3, false, mark(2));
+  s.scheduleUpdate(&t[3], 2, false, mark(3));
+  s.update(kStep);
+  EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 2}));
+  order.clear();
+  s.scheduleUpdate(&t[0], 0, false, mark(0)); // moves only with the next arrival
+  s.update(kStep);
+  EXPECT_EQ(order, (std::vector<int>{1, 3, 0, 2}));
+  order.clear();
+  s.scheduleUpdate(&t[4], 2, false, mark(4));
+  s.update(kStep);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 2}));
+  order.clear();
+  s.unscheduleUpdate(&t[3]);
+  s.scheduleUpdate(&t[5], 1, false, mark(5));
+  s.scheduleUpdate(&t[3], 3, false, mark(3));
+  s.update(kStep);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 5, 4, 2, 3}));
+}
+
 TEST(Scheduler, PausedTargetsKeepTheirTimersUntilResumed)
 {
   Scheduler s;
