@@ -137,12 +137,20 @@ IntrusivePtr<Texture> TextureCache::addImage(const std::string& fileName)
     }
     texture = make<Texture>(0, width, height, full);
   } else {
-    ImageData image;
-    if (!decoder->decodeFile(full, image) || image.empty()) {
-      log("TextureCache: %s: cannot decode the picture", full.c_str());
-      return nullptr;
+    // A picture small enough to share a page waits for its first drawing to be decoded; bigger ones (map
+    // backgrounds) are decoded now.
+    int width = 0, height = 0;
+    if (decoder->readsSizeCheaply() && decoder->readSize(full, width, height) && width > 0 && height > 0 &&
+        width <= TexturePage::kMaxPicture && height <= TexturePage::kMaxPicture) {
+      texture = Texture::createDeferred(width, height, full);
+    } else {
+      ImageData image;
+      if (!decoder->decodeFile(full, image) || image.empty()) {
+        log("TextureCache: %s: cannot decode the picture", full.c_str());
+        return nullptr;
+      }
+      texture = Texture::createWithImage(image, full, true);
     }
-    texture = Texture::createWithImage(image, full);
   }
   if (texture)
     impl_->textures[full] = texture;
@@ -154,7 +162,7 @@ IntrusivePtr<Texture> TextureCache::addImage(const ImageData& image, const std::
   auto it = impl_->textures.find(key);
   if (it != impl_->textures.end())
     return it->second;
-  auto texture = Texture::createWithImage(image, key);
+  auto texture = Texture::createWithImage(image, key, true);
   if (texture)
     impl_->textures[key] = texture;
   return texture;
@@ -204,7 +212,8 @@ void TextureCache::processAsyncCompletions()
     std::unique_lock lock(impl_->mutex);
     if (deliverInStepOrder_)
       impl_->finished.wait(lock, [&] {
-        return std::all_of(impl_->requests.begin(), impl_->requests.end(), [](const auto& r) { return r->done; });
+        return std::all_of(impl_->requests.begin(), impl_->requests.end(),
+                           [](const auto& r) { return r->done; });
       });
     // In request order: a later small picture never overtakes an earlier one (loading screens and replays
     // see the same order every run).
@@ -245,7 +254,7 @@ void TextureCache::processAsyncCompletions()
         texture = it->second;
       else if (r->decoded) {
         texture = r->sizeOnly ? make<Texture>(0, r->image.width, r->image.height, r->fullPath)
-                              : Texture::createWithImage(r->image, r->fullPath);
+                              : Texture::createWithImage(r->image, r->fullPath, true);
         if (texture)
           impl_->textures[r->fullPath] = texture;
       } else if (Director::getInstance().getImageDecoder()) {

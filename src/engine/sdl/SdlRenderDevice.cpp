@@ -150,7 +150,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurfa
 {
   blendModes_.fill(-1);
   SDL_RendererInfo info{};
-  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ =
+      renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice()
@@ -204,8 +205,8 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
   const void* pixels = image.pixels.data();
   if (format != SDL_PIXELFORMAT_RGBA32) {
     converted.resize(image.pixels.size());
-    if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4,
-                          format, converted.data(), image.width * 4) == 0)
+    if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                          image.width * 4, format, converted.data(), image.width * 4) == 0)
       pixels = converted.data();
     else
       opaque = false, pixels = nullptr;
@@ -233,6 +234,46 @@ void SdlRenderDevice::destroyTexture(TextureHandle texture)
   textures_.erase(it);
   if (lastTexture_ == texture)
     lastTexture_ = 0;
+}
+
+TextureHandle SdlRenderDevice::createPageTexture(int width, int height)
+{
+  if (!renderer_ || width <= 0 || height <= 0)
+    return 0;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      (info.max_texture_width > 0 && info.max_texture_width < width) ||
+      (info.max_texture_height > 0 && info.max_texture_height < height))
+    return 0;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) {
+    logLevel(LogLevel::Warning, "texture page: cannot create %dx%d (%s); pictures keep textures of their own",
+             width, height, SDL_GetError());
+    return 0;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  const TextureHandle handle = nextTextureHandle();
+  textures_[handle] = Entry{texture, width, height, false, SDL_BLENDMODE_BLEND, false};
+  return handle;
+}
+
+bool SdlRenderDevice::updateTexture(TextureHandle texture, int x, int y, const ImageData& image)
+{
+  auto it = textures_.find(texture);
+  if (it == textures_.end() || it->second.target || image.empty() ||
+      image.pixels.size() !=
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 ||
+      x < 0 || y < 0 || x + image.width > it->second.width || y + image.height > it->second.height)
+    return false;
+  const SDL_Rect rect{x, y, image.width, image.height};
+  if (SDL_UpdateTexture(it->second.texture, &rect, image.pixels.data(), image.width * 4) != 0) {
+    logLevel(LogLevel::Error, "texture page: cannot upload %dx%d: %s", image.width, image.height,
+             SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 TextureHandle SdlRenderDevice::createRenderTarget(int width, int height)
@@ -373,8 +414,10 @@ bool SdlRenderDevice::copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex
     used |= 1 << indices[i];
   if (used != 0xF)
     return false;
-  const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
-  const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+  const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}),
+              x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+  const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}),
+              y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
   if (!(x1 > x0) || !(y1 > y0))
     return false;
   float u0 = 0, u1 = 0, t0 = 0, t1 = 0;
@@ -409,7 +452,8 @@ bool SdlRenderDevice::copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex
     entry.blendMode = SDL_BLENDMODE_NONE;
   }
   const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-  if (std::fabs((x1 - x0) - static_cast<float>(src.w)) < 1 && std::fabs((y1 - y0) - static_cast<float>(src.h)) < 1) {
+  if (std::fabs((x1 - x0) - static_cast<float>(src.w)) < 1 &&
+      std::fabs((y1 - y0) - static_cast<float>(src.h)) < 1) {
     // Within a pixel of its own size (a map at the design resolution): a straight copy, texel for pixel,
     // instead of resampling the whole screen for a fraction of a pixel.
     const SDL_Rect dst{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), src.w, src.h};

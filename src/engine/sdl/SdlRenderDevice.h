@@ -26,6 +26,9 @@ public:
 
   TextureHandle createTexture(const ImageData& image) override;
   void destroyTexture(TextureHandle texture) override;
+  /// 0 when the renderer cannot hold a texture of that size.
+  TextureHandle createPageTexture(int width, int height) override;
+  bool updateTexture(TextureHandle texture, int x, int y, const ImageData& image) override;
   TextureHandle createRenderTarget(int width, int height) override;
   /// Switching the target removes the clip (SDL keeps one per target; we keep none across a switch).
   void setRenderTarget(TextureHandle target) override;
@@ -69,8 +72,8 @@ private:
   };
   /// An opaque picture drawn upright and untinted onto a whole-texel rectangle: one scaled copy, with no
   /// blending (blending an opaque picture gives the picture). False when the triangles are anything else.
-  bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount, const int* indices,
-                      int indexCount);
+  bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount,
+                      const int* indices, int indexCount);
   std::int64_t resolveBlendMode(BlendFunc blend);
   /// One quad (corner vertex indices) as an exact copy when it is a whole-pixel rectangle showing one
   /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise.
