@@ -2,7 +2,8 @@
 """Start-up side by side: the game's first battle frame in a window against an empty SDL window opened the
 same way, both to their first present, and the peak memory of each run.
 
-Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3] [--game BIN]... [-- extra game flags]
+Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3] [--game BIN]... [--windowed-baseline]
+                          [-- extra game flags]
 Needs an X display; without DISPLAY it starts its own Xvfb (Debian package xvfb) for the run. The runs
 alternate (empty, game, empty, game, ...) so that both see the same load; medians are printed.
 """
@@ -46,6 +47,8 @@ def main():
     ap.add_argument("--cpu", type=int, default=None)
     ap.add_argument("--window", default="1366x768")
     ap.add_argument("--game", action="append", help="game binaries to compare (default: BUILD/brassguard)")
+    ap.add_argument("--windowed-baseline", action="store_true",
+                    help="keep the empty window windowed (the game still goes full screen on a fresh profile)")
     ap.add_argument("extra", nargs="*")
     a = ap.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -72,7 +75,10 @@ def main():
     env.pop("SDL_VIDEODRIVER", None)
     os.environ.pop("SDL_VIDEODRIVER", None)
     try:
-        programs = [("empty window", [empty, "--window", a.window])]
+        # A fresh profile starts the game in full screen; the empty window goes full screen the same way
+        # (under Xvfb with no window manager SDL waits about 100 ms for an answer either way).
+        baseline = [empty, "--window", a.window] + ([] if a.windowed_baseline else ["--fullscreen"])
+        programs = [("empty window", baseline)]
         for g in games:
             programs.append((g, [g, "--battle", "0", "--frames", "1", "--window", a.window,
                                  "--userdata", "{tmp}"] + a.extra))

@@ -1,6 +1,6 @@
 // @file The start-up baseline: an SDL window opened exactly as the game's window backend opens its own
-// (same window flags, size and renderer flags), cleared and presented once, then closed. What the game
-// takes beyond this is the game's own start-up.
+// (same window flags, size and renderer flags, full screen when asked), cleared and presented once, then
+// closed. What the game takes beyond this is the game's own start-up.
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,10 +10,15 @@
 int main(int argc, char** argv)
 {
   int width = 1366, height = 768;
-  if (argc > 2 && std::strcmp(argv[1], "--window") == 0 &&
-      std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-    std::fprintf(stderr, "empty window: expected --window WxH\n");
-    return 2;
+  bool fullscreen = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fullscreen") == 0) {
+      fullscreen = true;
+    } else if (std::strcmp(argv[i], "--window") != 0 || i + 1 >= argc ||
+               std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) {
+      std::fprintf(stderr, "empty window: expected [--window WxH] [--fullscreen]\n");
+      return 2;
+    }
   }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -34,6 +39,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "empty window: cannot create a renderer: %s\n", SDL_GetError());
     return 1;
   }
+  // A fresh profile plays in full screen: the game switches its window over once it is open.
+  if (fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    std::fprintf(stderr, "empty window: cannot enter full screen: %s\n", SDL_GetError());
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
   if (std::getenv("BG_SHOW_RENDERER"))
