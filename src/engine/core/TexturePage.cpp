@@ -60,24 +60,29 @@ std::size_t TexturePage::liveCount()
 
 bool TexturePage::allocate(int w, int h, Slot& out)
 {
-  // A region given back takes a picture that fits in it whole (labels that change their text come back
-  // at about the same size).
+  // A region given back takes a picture that fits in it whole (labels that change their text come back at
+  // about the same size, a screen's atlases when it opens again); the snuggest one, so that a small label
+  // does not take the place of a whole atlas.
+  auto best = free_.end();
   for (auto it = free_.begin(); it != free_.end(); ++it)
-    if (it->w >= w && it->h >= h) {
-      out = *it;
-      free_.erase(it);
-      return true;
-    }
-  if (shelfX_ + w > width_) {
-    shelfY_ += shelfHeight_;
-    shelfX_ = 0;
-    shelfHeight_ = 0;
+    if (it->w >= w && it->h >= h &&
+        (best == free_.end() || static_cast<long>(it->w) * it->h < static_cast<long>(best->w) * best->h))
+      best = it;
+  if (best != free_.end()) {
+    out = *best;
+    free_.erase(best);
+    return true;
   }
-  if (w > width_ || shelfY_ + h > height_)
+  // On the open shelf, or on a new one below it; a picture that fits nowhere leaves the shelves as they were.
+  int x = shelfX_, y = shelfY_, shelfHeight = shelfHeight_;
+  if (x + w > width_)
+    x = 0, y += shelfHeight, shelfHeight = 0;
+  if (w > width_ || y + h > height_)
     return false;
-  out = {shelfX_, shelfY_, w, h};
-  shelfX_ += w;
-  shelfHeight_ = std::max(shelfHeight_, h);
+  out = {x, y, w, h};
+  shelfX_ = x + w;
+  shelfY_ = y;
+  shelfHeight_ = std::max(shelfHeight, h);
   return true;
 }
 

@@ -206,3 +206,34 @@ TEST_F(TexturePageTest, PictureFilesAreDecodedWhenFirstDrawnAndABrokenOneDrawsNo
   draw(scene);
   EXPECT_EQ(log.count("broken.png: cannot decode"), 1) << "tried once, not on every frame";
 }
+
+TEST_F(TexturePageTest, AFullPageOpensAnotherAndKeepsItsOpenShelfAndSnuggestPlaceForLaterPictures)
+{
+  const std::size_t before = eng::TexturePage::liveCount();
+  const int side = 1000; // four to a page with their borders, the fifth does not fit below them
+  std::vector<eng::IntrusivePtr<eng::Texture>> big;
+  for (int i = 0; i < 5; ++i)
+    big.push_back(
+        eng::Texture::createWithImage(pattern(side, side, static_cast<std::uint8_t>(i)), "big", true));
+  for (const auto& t : big)
+    ASSERT_TRUE(t && t->isOnPage());
+  EXPECT_EQ(eng::TexturePage::liveCount(), before + 2);
+  EXPECT_EQ(big[3]->getHandle(), big[0]->getHandle());
+  EXPECT_NE(big[4]->getHandle(), big[0]->getHandle());
+  // The first page's open shelf still has room to the right of the fourth picture.
+  auto small = eng::Texture::createWithImage(pattern(30, 30, 9), "small", true);
+  ASSERT_TRUE(small && small->isOnPage());
+  EXPECT_EQ(small->getHandle(), big[0]->getHandle());
+  const int g = eng::TexturePage::kGutter;
+  EXPECT_EQ(small->deviceU(0), static_cast<float>(2 * (side + 2 * g) + g) / eng::TexturePage::kSide);
+  EXPECT_EQ(small->deviceV(0), static_cast<float>(side + 2 * g + g) / eng::TexturePage::kSide);
+
+  // Given back: a whole atlas's place and the small one's. A label of about the small one's size takes that.
+  const float smallU = small->deviceU(0), smallV = small->deviceV(0);
+  big[1].reset();
+  small.reset();
+  auto label = eng::Texture::createWithImage(pattern(28, 26, 3), "label", true);
+  ASSERT_TRUE(label && label->isOnPage());
+  EXPECT_EQ(label->deviceU(0), smallU);
+  EXPECT_EQ(label->deviceV(0), smallV);
+}
