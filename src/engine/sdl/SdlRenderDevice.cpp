@@ -51,7 +51,7 @@ bool whole(float v, int& out)
 } // namespace
 
 bool SdlRenderDevice::copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
-                                  const int quad[4])
+                                  const int quad[4], bool draw)
 {
   const Vertex* v[4] = {&vertices[quad[0]], &vertices[quad[1]], &vertices[quad[2]], &vertices[quad[3]]};
   for (int i = 1; i < 4; ++i)
@@ -130,6 +130,8 @@ bool SdlRenderDevice::copyExactly(SDL_Texture* texture, int texWidth, int texHei
   } else if (du != w || dv != h) {
     return false; // one texel per pixel only
   }
+  if (!draw)
+    return true;
   const double angle = chosen->angle;
   const int flip = chosen->flip;
   const SDL_Rect src{u0, v0, du, dv};
@@ -515,30 +517,54 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
         sdlTex ? reinterpret_cast<const float*>(base + offsetof(Vertex, u)) : nullptr, sdlTex ? stride : 0,
         vertexCount, first, first ? count : 0, first ? static_cast<int>(sizeof(int)) : 0);
   };
+  // Part of a batch: only the vertices its indices use go to SDL, which walks every vertex it is given.
+  const auto geometryPart = [&](const int* first, int count) {
+    int lo = vertexCount, hi = -1;
+    for (int k = 0; k < count; ++k)
+      lo = std::min(lo, first[k]), hi = std::max(hi, first[k]);
+    if (hi < lo)
+      return 0;
+    partIndices_.assign(first, first + count);
+    for (int& i : partIndices_)
+      i -= lo;
+    const std::uint8_t* at = base + static_cast<std::size_t>(lo) * sizeof(Vertex);
+    return SDL_RenderGeometryRaw(renderer_, sdlTex, reinterpret_cast<const float*>(at + offsetof(Vertex, x)),
+                                 stride, reinterpret_cast<const SDL_Color*>(at + offsetof(Vertex, color)),
+                                 stride, reinterpret_cast<const float*>(at + offsetof(Vertex, u)), stride,
+                                 hi - lo + 1, partIndices_.data(), count, static_cast<int>(sizeof(int)));
+  };
   int rc = 0;
-  if (surface_ && sdlTex && indices && indexCount % 6 == 0) {
+  if (surface_ && sdlTex && indices && indexCount % 3 == 0) {
     // The software renderer samples triangles with a half-texel smear (rotated frames, sides that are
     // not powers of two). Headless pictures must be exact: whole-pixel rectangles, upright or turned a
-    // quarter, go out as copies; what lies between them still goes out as triangles, in order.
+    // quarter, go out as copies; what lies between them still goes out as triangles, in order. A batch
+    // may mix quads with lone triangles (progress fans on the same page): those step by three.
     const auto& entry = textures_.find(texture)->second;
-    int pending = 0; // first index of the quads not yet drawn
-    for (int at = 0; at < indexCount && rc == 0; at += 6) {
+    int pending = 0; // first index of the triangles not yet drawn
+    for (int at = 0; at < indexCount && rc == 0;) {
       const int* q = indices + at;
-      const int corners[4] = {q[0], q[1], q[2], q[5]};
-      bool inRange = q[3] == q[2] && q[4] == q[1];
-      for (int k = 0; k < 6; ++k)
-        inRange = inRange && q[k] >= 0 && q[k] < vertexCount;
-      if (!inRange || entry.width <= 0 || entry.height <= 0)
+      bool quad = at + 6 <= indexCount && q[3] == q[2] && q[4] == q[1];
+      for (int k = 0; quad && k < 6; ++k)
+        quad = q[k] >= 0 && q[k] < vertexCount;
+      if (!quad || entry.width <= 0 || entry.height <= 0) {
+        at += quad ? 6 : 3;
         continue;
-      if (pending < at)
-        rc = geometry(indices + pending, at - pending);
-      if (rc == 0 && copyExactly(sdlTex, entry.width, entry.height, vertices, corners))
-        pending = at + 6;
-      else
-        pending = at;
+      }
+      const int corners[4] = {q[0], q[1], q[2], q[5]};
+      // Runs of quads that cannot be copied go out together, as one call.
+      if (copyExactly(sdlTex, entry.width, entry.height, vertices, corners, false)) {
+        if (pending < at)
+          rc = geometryPart(indices + pending, at - pending);
+        if (rc == 0 && copyExactly(sdlTex, entry.width, entry.height, vertices, corners, true))
+          pending = at + 6;
+        else
+          pending = at;
+      }
+      at += 6;
     }
     if (rc == 0 && pending < indexCount)
-      rc = geometry(indices + pending, indexCount - pending);
+      rc = pending == 0 ? geometry(indices, indexCount)
+                        : geometryPart(indices + pending, indexCount - pending);
   } else {
     rc = geometry(indices, indexCount);
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -76,15 +77,17 @@ private:
                       const int* indices, int indexCount);
   std::int64_t resolveBlendMode(BlendFunc blend);
   /// One quad (corner vertex indices) as an exact copy when it is a whole-pixel rectangle showing one
-  /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise.
+  /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise. With `draw` false it
+  /// only tells whether it would.
   bool copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
-                   const int quad[4]);
+                   const int quad[4], bool draw);
   void applyClip();
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::unordered_map<TextureHandle, Entry> textures_;
   std::unordered_set<TextureHandle> reportedDead_;
+  std::vector<int> partIndices_; // a part of a batch's indices, rebased onto its first vertex
   TextureHandle target_ = 0;
   TextureHandle lastTexture_ = 0;
   std::optional<Rect> clip_;

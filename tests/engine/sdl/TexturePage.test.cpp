@@ -4,7 +4,9 @@
 #include "SdlTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/ProgressTimer.h"
 #include "engine/core/Sprite.h"
+#include "engine/core/SpriteFrame.h"
 #include "engine/core/Texture.h"
 #include "engine/core/TextureCache.h"
 #include "engine/sdl/SdlBackend.h"
@@ -236,4 +238,51 @@ TEST_F(TexturePageTest, AFullPageOpensAnotherAndKeepsItsOpenShelfAndSnuggestPlac
   ASSERT_TRUE(label && label->isOnPage());
   EXPECT_EQ(label->deviceU(0), smallU);
   EXPECT_EQ(label->deviceV(0), smallV);
+}
+
+TEST_F(TexturePageTest, AQuarterTurnedFrameStaysExactBesideARadialProgressOnTheSamePage)
+{
+  // A frame stored turned a quarter is only exact as a copy; a radial progress on the same page joins its
+  // batch with lone triangles, which must not send the whole batch to the triangle path.
+  const eng::ImageData atlas = pattern(31, 23, 5), ring = pattern(20, 20, 60);
+  auto frameTexture = eng::Texture::createWithImage(atlas, "atlas", true);
+  auto ringTexture = eng::Texture::createWithImage(ring, "ring", true);
+  ASSERT_EQ(frameTexture->getHandle(), ringTexture->getHandle());
+  for (float percent : {25.0f, 40.0f, 60.0f, 85.0f}) {
+    // 0: the frame alone, 1: frame and ring in one batch, 2: the ring alone.
+    eng::ImageData frames[3];
+    for (int withRing = 0; withRing < 3; ++withRing) {
+      auto scene = eng::Scene::create();
+      auto turned = eng::Sprite::createWithSpriteFrame(
+          eng::SpriteFrame::create(frameTexture, eng::Rect(8, 1, 7, 5), true, {1, -1}, {12, 10}));
+      turned->setAnchorPoint({0, 0});
+      turned->setPosition(31, 47);
+      if (withRing < 2)
+        scene->addChild(turned);
+      if (withRing) {
+        auto progress = eng::ProgressTimer::create(eng::Sprite::createWithTexture(ringTexture));
+        progress->setType(eng::ProgressTimer::Type::Radial);
+        progress->setPercentage(percent);
+        progress->setPosition(120, 60);
+        scene->addChild(progress);
+      }
+      frames[withRing] = draw(scene);
+      if (withRing == 1) {
+        EXPECT_EQ(device().lastFrameStats().drawCalls, 1) << percent;
+      }
+    }
+    int differing = 0, ringDiffering = 0, ringShown = 0;
+    for (int y = 0; y < frames[0].height; ++y)
+      for (int x = 0; x < frames[0].width; ++x) {
+        // The turned frame's side of the screen, then the ring's.
+        if (x < 80)
+          differing += str(pixel(frames[0], x, y)) != str(pixel(frames[1], x, y));
+        else
+          ringDiffering += str(pixel(frames[2], x, y)) != str(pixel(frames[1], x, y));
+        ringShown += x >= 80 && str(pixel(frames[2], x, y)) != str({10, 20, 30, 255});
+      }
+    EXPECT_EQ(differing, 0) << percent;
+    EXPECT_EQ(ringDiffering, 0) << percent << ": every triangle of the fan drawn";
+    EXPECT_GT(ringShown, 20) << percent;
+  }
 }
