@@ -31,6 +31,9 @@ public:
   virtual bool writePng(const std::string& fullPath, const ImageData& image) = 0;
   /// The pixel size of a picture without its pixels: a run that never draws needs only sizes. This default
   /// decodes; a decoder that can read a file's header instead does.
+  /// Whether readSize costs a file header rather than a decode (only then is decoding put off until a
+  /// picture is drawn).
+  virtual bool readsSizeCheaply() const { return false; }
   virtual bool readSize(const std::string& fullPath, int& width, int& height)
   {
     ImageData image;
@@ -104,6 +107,19 @@ public:
   /// Takes the handles of createTexture and of createRenderTarget alike (a Texture owns either kind);
   /// destroying the current target draws to the screen again. Unknown or repeated handles do nothing.
   virtual void destroyTexture(TextureHandle texture) = 0;
+  /// A texture of many pictures (TexturePage), filled with updateTexture; freed with destroyTexture. Its
+  /// texels outside what was written are never shown. 0: this device keeps every picture on its own.
+  virtual TextureHandle createPageTexture(int width, int height)
+  {
+    (void)width, (void)height;
+    return 0;
+  }
+  /// Writes `image` into a texture of createPageTexture with its top-left texel at (x, y).
+  virtual bool updateTexture(TextureHandle texture, int x, int y, const ImageData& image)
+  {
+    (void)texture, (void)x, (void)y, (void)image;
+    return false;
+  }
   /// A texture that can be drawn into (for captured backgrounds); freed with destroyTexture.
   virtual TextureHandle createRenderTarget(int width, int height) = 0;
   /// 0 draws to the screen again.

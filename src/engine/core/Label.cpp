@@ -307,7 +307,7 @@ void Label::updateTextTexture() const
     return;
   ImageData image;
   if (raster->render(makeStyle(), text_, image) && !image.empty())
-    textTexture_ = Texture::createWithImage(image, "label:" + text_);
+    textTexture_ = Texture::createWithImage(image, "label:" + text_, true);
 }
 
 void Label::layoutTrueType() const
@@ -488,14 +488,12 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, std::uint
           !pages_[static_cast<std::size_t>(g.page)] || !pages_[static_cast<std::size_t>(g.page)]->getHandle())
         continue;
       const Texture& page = *pages_[static_cast<std::size_t>(g.page)];
-      const float tw = static_cast<float>(std::max(1, page.getPixelsWide()));
-      const float th = static_cast<float>(std::max(1, page.getPixelsHigh()));
       const float x0 = g.position.x, y0 = g.position.y;
       const float x1 = x0 + g.source.size.width, y1 = y0 + g.source.size.height;
       const Vec2 p[4] = {transform.apply({x0, y0}), transform.apply({x1, y0}), transform.apply({x0, y1}),
                          transform.apply({x1, y1})};
-      const float l = g.source.origin.x / tw, r = g.source.getMaxX() / tw;
-      const float t = g.source.origin.y / th, b = g.source.getMaxY() / th;
+      const float l = page.deviceU(g.source.origin.x), r = page.deviceU(g.source.getMaxX());
+      const float t = page.deviceV(g.source.origin.y), b = page.deviceV(g.source.getMaxY());
       const Vec2 uv[4] = {{l, b}, {r, b}, {l, t}, {r, t}};
       renderer.addQuad(page.getHandle(), blend_, p, uv, colour, getGlobalZOrder());
     }
@@ -520,7 +518,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, std::uint
   }
   const Vec2 p[4] = {transform.apply({x0, y0}), transform.apply({x0 + w, y0}), transform.apply({x0, y0 + h}),
                      transform.apply({x0 + w, y0 + h})};
-  const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+  const float l = textTexture_->deviceU(0), r = textTexture_->deviceU(w);
+  const float t = textTexture_->deviceV(0), b = textTexture_->deviceV(h);
+  const Vec2 uv[4] = {{l, b}, {r, b}, {l, t}, {r, t}};
   renderer.addQuad(textTexture_->getHandle(), blend_, p, uv, {dc.r, dc.g, dc.b, getDisplayedOpacity()},
                    getGlobalZOrder());
 }

@@ -152,21 +152,21 @@ bool Sprite::getQuad(Vec2 positions[4], Vec2 texCoords[4]) const
   positions[2] = {x0, y0 + h};
   positions[3] = {x0 + w, y0 + h};
 
-  const float tw =
-      texture_ && texture_->getPixelsWide() > 0 ? static_cast<float>(texture_->getPixelsWide()) : w;
-  const float th =
-      texture_ && texture_->getPixelsHigh() > 0 ? static_cast<float>(texture_->getPixelsHigh()) : h;
+  // Texel positions on the device texture: a picture on a shared page sits at its place there.
+  const bool known = texture_ && texture_->getPixelsWide() > 0 && texture_->getPixelsHigh() > 0;
+  const auto u = [&](float texel) { return known ? texture_->deviceU(texel) : texel / w; };
+  const auto v = [&](float texel) { return known ? texture_->deviceV(texel) : texel / h; };
   if (!rotated_) {
-    const float l = rect_.origin.x / tw, r = (rect_.origin.x + w) / tw;
-    const float t = rect_.origin.y / th, b = (rect_.origin.y + h) / th;
+    const float l = u(rect_.origin.x), r = u(rect_.origin.x + w);
+    const float t = v(rect_.origin.y), b = v(rect_.origin.y + h);
     texCoords[0] = {l, b};
     texCoords[1] = {r, b};
     texCoords[2] = {l, t};
     texCoords[3] = {r, t};
   } else {
     // Packers store such frames turned 90 degrees clockwise: the picture's left edge is the region's top.
-    const float l = rect_.origin.x / tw, r = (rect_.origin.x + h) / tw;
-    const float t = rect_.origin.y / th, b = (rect_.origin.y + w) / th;
+    const float l = u(rect_.origin.x), r = u(rect_.origin.x + h);
+    const float t = v(rect_.origin.y), b = v(rect_.origin.y + w);
     texCoords[0] = {l, t};
     texCoords[1] = {l, b};
     texCoords[2] = {r, t};

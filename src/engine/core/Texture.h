@@ -3,6 +3,7 @@
 
 #include "engine/core/Backend.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TexturePage.h"
 #include "engine/core/Types.h"
 
 #include <memory>
@@ -19,9 +20,28 @@ public:
   ~Texture() override;
 
   /// Uploads decoded pixels (the handle stays 0 when no render device is present; the size is kept).
-  static IntrusivePtr<Texture> createWithImage(const ImageData& image, const std::string& path = {});
+  /// A shared picture may go onto a page with others (see TexturePage) instead of a texture of its own.
+  static IntrusivePtr<Texture> createWithImage(const ImageData& image, const std::string& path = {},
+                                               bool shared = false);
+  /// A picture file of known size whose pixels are decoded, and put on a page, only when it is first drawn:
+  /// a screen loads many pictures that its first frames never show.
+  static IntrusivePtr<Texture> createDeferred(int pixelsWide, int pixelsHigh, const std::string& fullPath);
 
-  TextureHandle getHandle() const { return handle_; }
+  /// The device texture to draw with (a page's for pictures on a page). A deferred picture is decoded and
+  /// uploaded here on first use (main thread); 0 when that fails or there is no render device.
+  TextureHandle getHandle() const
+  {
+    if (deferred_)
+      materialise();
+    return handle_;
+  }
+  /// Texture coordinates (0..1 of the device texture) of a texel position in this picture's own pixels.
+  /// Call after getHandle(): a deferred picture knows its place only then.
+  float deviceU(float texelX) const { return (static_cast<float>(pageX_) + texelX) / deviceWidth_; }
+  float deviceV(float texelY) const { return (static_cast<float>(pageY_) + texelY) / deviceHeight_; }
+  bool isOnPage() const { return page_ != nullptr; }
+  /// Whether the pixels still wait for the first drawing.
+  bool isDeferred() const { return deferred_; }
   int getPixelsWide() const { return width_; }
   int getPixelsHigh() const { return height_; }
   Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
@@ -36,10 +56,17 @@ public:
   TextureHandle releaseHandle();
 
 private:
-  TextureHandle handle_ = 0;
-  std::weak_ptr<RenderDevice> device_;
+  void materialise() const;
+  void adopt(const ImageData& image, bool shared) const;
+
+  mutable TextureHandle handle_ = 0;
+  mutable std::weak_ptr<RenderDevice> device_;
   int width_ = 0;
   int height_ = 0;
+  mutable IntrusivePtr<TexturePage> page_; // the page this picture lives on, or null
+  mutable int pageX_ = 0, pageY_ = 0;
+  mutable float deviceWidth_ = 1, deviceHeight_ = 1;
+  mutable bool deferred_ = false;
   std::string path_;
   bool premultiplied_ = false;
   bool flippedY_ = false;

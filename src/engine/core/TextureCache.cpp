@@ -139,12 +139,20 @@ IntrusivePtr<Texture> TextureCache::addImage(const std::string& fileName)
     }
     texture = make<Texture>(0, width, height, full);
   } else {
-    ImageData image;
-    if (!decoder->decodeFile(full, image) || image.empty()) {
-      reportProblem(fileName, "", "TextureCache: cannot decode the picture");
-      return nullptr;
+    // A picture small enough to share a page waits for its first drawing to be decoded; bigger ones (map
+    // backgrounds) are decoded now.
+    int width = 0, height = 0;
+    if (decoder->readsSizeCheaply() && decoder->readSize(full, width, height) && width > 0 && height > 0 &&
+        width <= TexturePage::kMaxPicture && height <= TexturePage::kMaxPicture) {
+      texture = Texture::createDeferred(width, height, full);
+    } else {
+      ImageData image;
+      if (!decoder->decodeFile(full, image) || image.empty()) {
+        reportProblem(fileName, "", "TextureCache: cannot decode the picture");
+        return nullptr;
+      }
+      texture = Texture::createWithImage(image, full, true);
     }
-    texture = Texture::createWithImage(image, full);
   }
   if (texture)
     impl_->textures[full] = texture;
@@ -156,7 +164,7 @@ IntrusivePtr<Texture> TextureCache::addImage(const ImageData& image, const std::
   auto it = impl_->textures.find(key);
   if (it != impl_->textures.end())
     return it->second;
-  auto texture = Texture::createWithImage(image, key);
+  auto texture = Texture::createWithImage(image, key, true);
   if (texture)
     impl_->textures[key] = texture;
   return texture;
@@ -248,7 +256,7 @@ void TextureCache::processAsyncCompletions()
         texture = it->second;
       else if (r->decoded) {
         texture = r->sizeOnly ? make<Texture>(0, r->image.width, r->image.height, r->fullPath)
-                              : Texture::createWithImage(r->image, r->fullPath);
+                              : Texture::createWithImage(r->image, r->fullPath, true);
         if (texture)
           impl_->textures[r->fullPath] = texture;
       } else if (Director::getInstance().getImageDecoder()) {

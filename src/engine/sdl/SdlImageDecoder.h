@@ -33,6 +33,7 @@ public:
   bool writePng(const std::string& fullPath, const ImageData& image) override;
   /// PNG and JPG sizes come from the file's header; anything else is decoded.
   bool readSize(const std::string& fullPath, int& width, int& height) override;
+  bool readsSizeCheaply() const override { return true; }
 
 private:
   bool decode(SDL_RWops* rw, ImageData& out, const char* what) const;

@@ -51,7 +51,7 @@ bool whole(float v, int& out)
 } // namespace
 
 bool SdlRenderDevice::copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
-                                  const int quad[4])
+                                  const int quad[4], bool draw)
 {
   const Vertex* v[4] = {&vertices[quad[0]], &vertices[quad[1]], &vertices[quad[2]], &vertices[quad[3]]};
   for (int i = 1; i < 4; ++i)
@@ -130,6 +130,8 @@ bool SdlRenderDevice::copyExactly(SDL_Texture* texture, int texWidth, int texHei
   } else if (du != w || dv != h) {
     return false; // one texel per pixel only
   }
+  if (!draw)
+    return true;
   const double angle = chosen->angle;
   const int flip = chosen->flip;
   const SDL_Rect src{u0, v0, du, dv};
@@ -150,7 +152,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurfa
 {
   blendModes_.fill(-1);
   SDL_RendererInfo info{};
-  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ =
+      renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice()
@@ -204,8 +207,8 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
   const void* pixels = image.pixels.data();
   if (format != SDL_PIXELFORMAT_RGBA32) {
     converted.resize(image.pixels.size());
-    if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4,
-                          format, converted.data(), image.width * 4) == 0)
+    if (SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                          image.width * 4, format, converted.data(), image.width * 4) == 0)
       pixels = converted.data();
     else
       opaque = false, pixels = nullptr;
@@ -233,6 +236,46 @@ void SdlRenderDevice::destroyTexture(TextureHandle texture)
   textures_.erase(it);
   if (lastTexture_ == texture)
     lastTexture_ = 0;
+}
+
+TextureHandle SdlRenderDevice::createPageTexture(int width, int height)
+{
+  if (!renderer_ || width <= 0 || height <= 0)
+    return 0;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      (info.max_texture_width > 0 && info.max_texture_width < width) ||
+      (info.max_texture_height > 0 && info.max_texture_height < height))
+    return 0;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) {
+    logLevel(LogLevel::Warning, "texture page: cannot create %dx%d (%s); pictures keep textures of their own",
+             width, height, SDL_GetError());
+    return 0;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  const TextureHandle handle = nextTextureHandle();
+  textures_[handle] = Entry{texture, width, height, false, SDL_BLENDMODE_BLEND, false};
+  return handle;
+}
+
+bool SdlRenderDevice::updateTexture(TextureHandle texture, int x, int y, const ImageData& image)
+{
+  auto it = textures_.find(texture);
+  if (it == textures_.end() || it->second.target || image.empty() ||
+      image.pixels.size() !=
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 ||
+      x < 0 || y < 0 || x + image.width > it->second.width || y + image.height > it->second.height)
+    return false;
+  const SDL_Rect rect{x, y, image.width, image.height};
+  if (SDL_UpdateTexture(it->second.texture, &rect, image.pixels.data(), image.width * 4) != 0) {
+    logLevel(LogLevel::Error, "texture page: cannot upload %dx%d: %s", image.width, image.height,
+             SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 TextureHandle SdlRenderDevice::createRenderTarget(int width, int height)
@@ -373,8 +416,10 @@ bool SdlRenderDevice::copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex
     used |= 1 << indices[i];
   if (used != 0xF)
     return false;
-  const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
-  const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+  const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}),
+              x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+  const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}),
+              y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
   if (!(x1 > x0) || !(y1 > y0))
     return false;
   float u0 = 0, u1 = 0, t0 = 0, t1 = 0;
@@ -409,7 +454,8 @@ bool SdlRenderDevice::copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex
     entry.blendMode = SDL_BLENDMODE_NONE;
   }
   const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-  if (std::fabs((x1 - x0) - static_cast<float>(src.w)) < 1 && std::fabs((y1 - y0) - static_cast<float>(src.h)) < 1) {
+  if (std::fabs((x1 - x0) - static_cast<float>(src.w)) < 1 &&
+      std::fabs((y1 - y0) - static_cast<float>(src.h)) < 1) {
     // Within a pixel of its own size (a map at the design resolution): a straight copy, texel for pixel,
     // instead of resampling the whole screen for a fraction of a pixel.
     const SDL_Rect dst{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), src.w, src.h};
@@ -471,30 +517,54 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
         sdlTex ? reinterpret_cast<const float*>(base + offsetof(Vertex, u)) : nullptr, sdlTex ? stride : 0,
         vertexCount, first, first ? count : 0, first ? static_cast<int>(sizeof(int)) : 0);
   };
+  // Part of a batch: only the vertices its indices use go to SDL, which walks every vertex it is given.
+  const auto geometryPart = [&](const int* first, int count) {
+    int lo = vertexCount, hi = -1;
+    for (int k = 0; k < count; ++k)
+      lo = std::min(lo, first[k]), hi = std::max(hi, first[k]);
+    if (hi < lo)
+      return 0;
+    partIndices_.assign(first, first + count);
+    for (int& i : partIndices_)
+      i -= lo;
+    const std::uint8_t* at = base + static_cast<std::size_t>(lo) * sizeof(Vertex);
+    return SDL_RenderGeometryRaw(renderer_, sdlTex, reinterpret_cast<const float*>(at + offsetof(Vertex, x)),
+                                 stride, reinterpret_cast<const SDL_Color*>(at + offsetof(Vertex, color)),
+                                 stride, reinterpret_cast<const float*>(at + offsetof(Vertex, u)), stride,
+                                 hi - lo + 1, partIndices_.data(), count, static_cast<int>(sizeof(int)));
+  };
   int rc = 0;
-  if (surface_ && sdlTex && indices && indexCount % 6 == 0) {
+  if (surface_ && sdlTex && indices && indexCount % 3 == 0) {
     // The software renderer samples triangles with a half-texel smear (rotated frames, sides that are
     // not powers of two). Headless pictures must be exact: whole-pixel rectangles, upright or turned a
-    // quarter, go out as copies; what lies between them still goes out as triangles, in order.
+    // quarter, go out as copies; what lies between them still goes out as triangles, in order. A batch
+    // may mix quads with lone triangles (progress fans on the same page): those step by three.
     const auto& entry = textures_.find(texture)->second;
-    int pending = 0; // first index of the quads not yet drawn
-    for (int at = 0; at < indexCount && rc == 0; at += 6) {
+    int pending = 0; // first index of the triangles not yet drawn
+    for (int at = 0; at < indexCount && rc == 0;) {
       const int* q = indices + at;
-      const int corners[4] = {q[0], q[1], q[2], q[5]};
-      bool inRange = q[3] == q[2] && q[4] == q[1];
-      for (int k = 0; k < 6; ++k)
-        inRange = inRange && q[k] >= 0 && q[k] < vertexCount;
-      if (!inRange || entry.width <= 0 || entry.height <= 0)
+      bool quad = at + 6 <= indexCount && q[3] == q[2] && q[4] == q[1];
+      for (int k = 0; quad && k < 6; ++k)
+        quad = q[k] >= 0 && q[k] < vertexCount;
+      if (!quad || entry.width <= 0 || entry.height <= 0) {
+        at += quad ? 6 : 3;
         continue;
-      if (pending < at)
-        rc = geometry(indices + pending, at - pending);
-      if (rc == 0 && copyExactly(sdlTex, entry.width, entry.height, vertices, corners))
-        pending = at + 6;
-      else
-        pending = at;
+      }
+      const int corners[4] = {q[0], q[1], q[2], q[5]};
+      // Runs of quads that cannot be copied go out together, as one call.
+      if (copyExactly(sdlTex, entry.width, entry.height, vertices, corners, false)) {
+        if (pending < at)
+          rc = geometryPart(indices + pending, at - pending);
+        if (rc == 0 && copyExactly(sdlTex, entry.width, entry.height, vertices, corners, true))
+          pending = at + 6;
+        else
+          pending = at;
+      }
+      at += 6;
     }
     if (rc == 0 && pending < indexCount)
-      rc = geometry(indices + pending, indexCount - pending);
+      rc = pending == 0 ? geometry(indices, indexCount)
+                        : geometryPart(indices + pending, indexCount - pending);
   } else {
     rc = geometry(indices, indexCount);
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -26,6 +27,9 @@ public:
 
   TextureHandle createTexture(const ImageData& image) override;
   void destroyTexture(TextureHandle texture) override;
+  /// 0 when the renderer cannot hold a texture of that size.
+  TextureHandle createPageTexture(int width, int height) override;
+  bool updateTexture(TextureHandle texture, int x, int y, const ImageData& image) override;
   TextureHandle createRenderTarget(int width, int height) override;
   /// Switching the target removes the clip (SDL keeps one per target; we keep none across a switch).
   void setRenderTarget(TextureHandle target) override;
@@ -69,19 +73,21 @@ private:
   };
   /// An opaque picture drawn upright and untinted onto a whole-texel rectangle: one scaled copy, with no
   /// blending (blending an opaque picture gives the picture). False when the triangles are anything else.
-  bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount, const int* indices,
-                      int indexCount);
+  bool copyOpaqueQuad(Entry& entry, BlendFunc blend, const Vertex* vertices, int vertexCount,
+                      const int* indices, int indexCount);
   std::int64_t resolveBlendMode(BlendFunc blend);
   /// One quad (corner vertex indices) as an exact copy when it is a whole-pixel rectangle showing one
-  /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise.
+  /// texel per pixel, upright or turned a quarter; false (nothing drawn) otherwise. With `draw` false it
+  /// only tells whether it would.
   bool copyExactly(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* vertices,
-                   const int quad[4]);
+                   const int quad[4], bool draw);
   void applyClip();
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::unordered_map<TextureHandle, Entry> textures_;
   std::unordered_set<TextureHandle> reportedDead_;
+  std::vector<int> partIndices_; // a part of a batch's indices, rebased onto its first vertex
   TextureHandle target_ = 0;
   TextureHandle lastTexture_ = 0;
   std::optional<Rect> clip_;
