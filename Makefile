@@ -4,7 +4,7 @@ BUILD ?= build/release
 BG_WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test debug test-debug sanitize clang format-check tsan bench fuzz assets format clean
+.PHONY: all deps build run test test-shuffle debug test-debug sanitize clang format-check tsan bench fuzz assets format clean
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every test binary with its tests shuffled (seeds 1-3) and once repeated: no test may lean on another.
+SHUFFLE_SEEDS ?= 1 2 3
+test-shuffle: build
+	@scripts/test-shuffle.sh $(BUILD) $(JOBS) $(SHUFFLE_SEEDS)
 
 debug: deps
 	cmake --preset debug && cmake --build --preset debug -j $(JOBS)
