@@ -24,10 +24,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Every test binary with its tests shuffled (seeds 1-3) and once repeated: no test may lean on another.
-SHUFFLE_SEEDS ?= 1 2 3
+# Every test binary in SHUFFLE_ROUNDS shuffled rounds in one process (seeds from SHUFFLE_SEED on): no test
+# may lean on what another left.
+SHUFFLE_SEED ?= 1
+SHUFFLE_ROUNDS ?= 3
 test-shuffle: build
-	@scripts/test-shuffle.sh $(BUILD) $(JOBS) $(SHUFFLE_SEEDS)
+	@scripts/test-shuffle.sh $(BUILD) $(JOBS) $(SHUFFLE_SEED) $(SHUFFLE_ROUNDS)
 
 debug: deps
 	cmake --preset debug && cmake --build --preset debug -j $(JOBS)

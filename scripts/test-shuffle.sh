@@ -1,46 +1,43 @@
 #!/usr/bin/env bash
-# `make test-shuffle`: every test binary with its tests in a random order, under a few fixed seeds, and
-# once with every test run twice in one process, so that a test leaning on what another left shows.
-# Usage: scripts/test-shuffle.sh BUILD_DIR [JOBS] [SEEDS...]
+# `make test-shuffle`: every test binary with its tests in a random order, several times in one process
+# (each round shuffles with the next seed), so that a test leaning on what another left shows.
+# Usage: scripts/test-shuffle.sh BUILD_DIR [JOBS] [FIRST_SEED] [ROUNDS]
 set -uo pipefail
 build="${1:?build folder}"
 jobs="${2:-2}"
-shift $(($# >= 2 ? 2 : $#))
-seeds=("$@")
-[[ ${#seeds[@]} -gt 0 ]] || seeds=(1 2 3)
+seed="${3:-1}"
+rounds="${4:-3}"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-binaries=("$build"/tests/test_*)
-[[ -x "${binaries[0]}" ]] || { echo "test-shuffle: no test binaries in $build/tests" >&2; exit 1; }
+binaries=()
+for bin in "$build"/tests/test_*; do
+  [[ -f "$bin" && -x "$bin" ]] && binaries+=("$bin")
+done
+[[ ${#binaries[@]} -gt 0 ]] || { echo "test-shuffle: no test binaries in $build/tests" >&2; exit 1; }
 
 logs="$(mktemp -d "${TMPDIR:-/tmp}/bg-shuffle.XXXXXX")"
 trap 'rm -rf "$logs"' EXIT
 
-runs=()
-for bin in "${binaries[@]}"; do
-  [[ -x "$bin" ]] || continue
-  for seed in "${seeds[@]}"; do
-    runs+=("$bin --gtest_shuffle --gtest_random_seed=$seed")
-  done
-  runs+=("$bin --gtest_shuffle --gtest_random_seed=${seeds[0]} --gtest_repeat=2")
-done
-
-# One line per run: the command, then its log file; a failed run keeps its log for the summary.
-printf '%s\n' "${runs[@]}" | nl -nln -w1 -s' ' |
-  xargs -P "$jobs" -L1 bash -c '
-    n="$1"; shift
-    if "$@" --gtest_brief=1 >"'"$logs"'/$n.log" 2>&1; then rm -f "'"$logs"'/$n.log"; else echo "$*" >"'"$logs"'/$n.cmd"; fi
-  ' run
+# The slowest binaries first, so that the parallel runs end together.
+printf '%s\n' "${binaries[@]}" | grep -E 'test_(e2e|app)$' >"$logs/order"
+printf '%s\n' "${binaries[@]}" | grep -vE 'test_(e2e|app)$' >>"$logs/order"
+xargs -P "$jobs" -I{} bash -c '
+  bin="$1"; log="$2/$(basename "$bin")"
+  if "$bin" --gtest_shuffle --gtest_random_seed='"$seed"' --gtest_repeat='"$rounds"' --gtest_brief=1 >"$log.log" 2>&1
+  then rm -f "$log.log"; else echo $? >"$log.failed"; fi
+' run {} "$logs" <"$logs/order"
 
 failed=0
-for cmd in "$logs"/*.cmd; do
-  [[ -e "$cmd" ]] || continue
+for mark in "$logs"/*.failed; do
+  [[ -e "$mark" ]] || continue
   failed=1
-  echo "FAILED: $(cat "$cmd")"
+  log="${mark%.failed}.log"
+  echo "FAILED (exit status $(cat "$mark")): $(basename "${mark%.failed}") --gtest_shuffle" \
+    "--gtest_random_seed=$seed --gtest_repeat=$rounds"
   # A crash prints no failure line: its last lines say where it stopped.
-  grep -E '^\[  FAILED  \]|Failure|error:' "${cmd%.cmd}.log" | head -20 || tail -5 "${cmd%.cmd}.log"
+  grep -E '^\[  FAILED  \]|Failure|error:' "$log" | head -20 || tail -5 "$log"
 done
 if [[ $failed -eq 0 ]]; then
-  echo "test-shuffle: ${#runs[@]} runs passed (seeds ${seeds[*]}, and a repeat)"
+  echo "test-shuffle: ${#binaries[@]} test binaries passed, each in $rounds shuffled rounds from seed $seed"
 fi
 exit $failed
