@@ -4,7 +4,7 @@ BUILD ?= build/release
 BG_WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test debug test-debug sanitize clang format-check tsan bench fuzz assets format clean
+.PHONY: all deps build run test test-shuffle debug test-debug sanitize clang format-check tsan bench fuzz assets format clean
 
 all: build
 
@@ -23,6 +23,13 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every test binary in SHUFFLE_ROUNDS shuffled rounds in one process (seeds from SHUFFLE_SEED on): no test
+# may lean on what another left.
+SHUFFLE_SEED ?= 1
+SHUFFLE_ROUNDS ?= 3
+test-shuffle: build
+	@scripts/test-shuffle.sh $(BUILD) $(JOBS) $(SHUFFLE_SEED) $(SHUFFLE_ROUNDS)
 
 debug: deps
 	cmake --preset debug && cmake --build --preset debug -j $(JOBS)

@@ -1,30 +1,25 @@
 // @file GameData: the reset of the process-wide game data.
 #include "battle/GameData.h"
 
+#include "battle/DescriptionCache.h"
+#include "battle/GameBoard.h"
 #include "battle/SkillParams.h"
+#include "battle/Targeting.h"
 #include "battle/WaveGenerator.h"
+#include "battle/mlTowersInfo.h"
 #include "battle/mlUnitInfo.h"
-#include "engine/core/BitmapFont.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/SpriteFrame.h"
-#include "engine/core/TextureCache.h"
-#include "foundation/ImageManager.h"
-#include "foundation/LogOnce.h"
-#include "progress/Achievements.h"
-#include "progress/ScoreCounter.h"
+#include "progress/ProgressData.h"
 
 void resetGameData()
 {
   WaveGenerator::shared().clear();
   mlUnitInfo::shared().clear();
   SkillParams::shared().clear();
-  ScoreCounter::shared().reset();
-  Achievements::shared().reset();
-  // Frames hold textures: drop them first, then the textures nobody else holds.
-  ImageManager::shared().clear();
-  eng::SpriteFrameCache::getInstance().removeSpriteFrames();
-  eng::BitmapFontConfig::purgeCache();
-  eng::TextureCache::getInstance().removeAllTextures();
-  eng::FileUtils::getInstance().purgeCachedEntries();
-  log_once_clear();
+  SkillParams::rearm();
+  mlTowersInfo::rearm();
+  descriptions::clear();
+  TargetingMetrics::resetCurrent();
+  GameBoard::setDesignScale(1);
+  // The layer below last: making the singletons above may read files and log once.
+  resetProgressData();
 }

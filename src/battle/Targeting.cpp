@@ -44,6 +44,11 @@ const TargetingMetrics& TargetingMetrics::current()
   return g_current;
 }
 
+void TargetingMetrics::resetCurrent()
+{
+  g_haveCurrent = false;
+}
+
 void TargetingMetrics::setCurrent(const TargetingMetrics& m)
 {
   g_current = m;

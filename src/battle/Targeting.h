@@ -22,6 +22,8 @@ struct TargetingMetrics {
   /// the first one): cheap enough for checks made per pair of units.
   static const TargetingMetrics& current();
   static void setCurrent(const TargetingMetrics& m);
+  /// Forgets the current metrics: the next current() reads the configuration again.
+  static void resetCurrent();
 };
 
 /// sqrt((|a.y − b.y| × k)² + (a.x − b.x)²).

@@ -23,6 +23,15 @@ public:
   /// Whether the instance exists already; asking does not create it.
   static bool isCreated() { return state().load(std::memory_order_acquire) == kReady; }
 
+  /// The next shared() runs onCreate() again, as the first one did: a catalogue that loads itself on
+  /// first use then reads the resources set at that moment, as in a fresh process (the reset of the
+  /// process-wide data; the instance itself stays).
+  static void rearm()
+  {
+    int ready = kReady;
+    state().compare_exchange_strong(ready, kNone, std::memory_order_acq_rel);
+  }
+
   Singlton(const Singlton&) = delete;
   Singlton& operator=(const Singlton&) = delete;
 

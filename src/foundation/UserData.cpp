@@ -217,6 +217,25 @@ void UserData::setDefaultFolder(const std::string& folder)
   defaultFolder() = folder;
 }
 
+void UserData::resetShared()
+{
+  if (!isCreated())
+    return;
+  UserData& data = shared();
+  data.folder_ = defaultFolder().empty() ? eng::FileUtils::getInstance().getWritablePath() : defaultFolder();
+  if (!data.folder_.empty() && data.folder_.back() != '/')
+    data.folder_ += '/';
+  data.path_ = data.folder_ + kFileName;
+  data.lastSaveFailed_ = false;
+  data.saveFailureShown_ = false;
+  data.activeSlot_ = -1;
+  // Empty and in memory: what an earlier user left on disk there is not read (nor logged), and the file
+  // there is not taken for good data that a save could make the backup.
+  data.doc_.reset();
+  data.loadedFrom_.clear();
+  data.mainIsGood_ = false;
+}
+
 UserData::UserData()
     : UserData(defaultFolder().empty() ? eng::FileUtils::getInstance().getWritablePath() : defaultFolder())
 {

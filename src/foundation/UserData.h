@@ -37,6 +37,9 @@ public:
   explicit UserData(std::string folder);
 
   static void setDefaultFolder(const std::string& folder);
+  /// Points the shared store at the default folder again, empty, so that a store made for an earlier
+  /// folder (another test, an earlier content check) is not written on. Nothing is read or saved.
+  static void resetShared();
 
   /// Which file the data came from: the main file, the backup, or empty when none could be read.
   const std::string& loadedFrom() const { return loadedFrom_; }

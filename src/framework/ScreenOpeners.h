@@ -16,6 +16,8 @@ public:
     return instance;
   }
   void set(const std::string& screen, Opener opener) { _openers[screen] = std::move(opener); }
+  /// Forgets every opener (a fresh process before start-up fills them).
+  void clear() { _openers.clear(); }
   bool has(const std::string& screen) const { return _openers.count(screen) != 0; }
   /// False when the screen is not available (nothing registered, or the opener refused).
   bool open(const std::string& screen, const std::string& argument = std::string()) const

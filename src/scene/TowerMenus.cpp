@@ -76,6 +76,14 @@ void TowerMenuBase::hideRange()
     node->setVisible(false);
 }
 
+void TowerMenuBase::dropRange()
+{
+  if (auto& node = rangeNode()) {
+    node->removeFromParent();
+    node = nullptr;
+  }
+}
+
 eng::Node* TowerMenuBase::rangeCircle()
 {
   return rangeNode().get();

@@ -40,6 +40,9 @@ public:
   /// The circle node, or null when none was shown yet.
   static eng::Node* rangeCircle();
   static bool rangeIsShown();
+  /// Lets the circle go (the reset of the process-wide data): its picture belongs to the render device
+  /// that made it, and the next battle may draw on another one.
+  static void dropRange();
 
 protected:
   void openAt(const eng::Vec2& screenPoint);

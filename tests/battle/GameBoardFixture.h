@@ -5,6 +5,7 @@
 #include "FakeBattleView.h"
 
 #include "battle/GameBoard.h"
+#include "battle/GameData.h"
 #include "battle/Unit.h"
 #include "battle/WaveGenerator.h"
 #include "battle/mlTowersInfo.h"
@@ -64,6 +65,7 @@ protected:
   void SetUp() override
   {
     setUpResources();
+    resetGameData();
     AudioEngine::setSilent(true);
     std::srand(1);
     UserData::shared().clear();

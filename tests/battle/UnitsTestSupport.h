@@ -3,6 +3,7 @@
 
 #include "FakeBattleView.h"
 #include "battle/GameBoard.h"
+#include "battle/GameData.h"
 #include "battle/Targeting.h"
 #include "battle/TripleRoute.h"
 #include "battle/Unit.h"
@@ -25,6 +26,7 @@ struct UnitsBoard : ::testing::Test {
   void SetUp() override
   {
     useUnitFixtures();
+    resetGameData();
     TargetingMetrics::setCurrent(TargetingMetrics::fromConfig());
     board.setView(&view);
     view.recordObjects = false;

@@ -2,6 +2,7 @@
 // as the resource root, a fresh progress store, a recording battle builder and screen openers.
 #pragma once
 
+#include "campaign/CampaignData.h"
 #include "campaign/LoadLevelScene.h"
 #include "campaign/MapLayer.h"
 #include "engine/core/Director.h"
@@ -14,12 +15,13 @@
 #include "foundation/Language.h"
 #include "foundation/LogOnce.h"
 #include "foundation/UserData.h"
+#include "framework/ScreenOpeners.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
-#include "framework/ScreenOpeners.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -52,6 +54,12 @@ protected:
       const auto dir = std::filesystem::temp_directory_path() / ("bg_campaign_" + std::to_string(getpid()));
       std::filesystem::create_directories(dir);
       UserData::setDefaultFolder(dir.string());
+      // The store folder lives as long as the test process, and goes with it.
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(
+            std::filesystem::temp_directory_path() / ("bg_campaign_" + std::to_string(getpid())), ec);
+      });
       return dir.string();
     }();
     auto& director = eng::Director::getInstance();
@@ -63,8 +71,9 @@ protected:
     auto& files = eng::FileUtils::getInstance();
     files.setResourceRoot(resourceRoot);
     files.setSearchPaths({""});
-    files.purgeCachedEntries();
-    log_once_clear();
+    files.setOverlayFolders({});
+    UserData::setDefaultFolder(folder);
+    resetCampaignData();
     _previousSink = eng::setLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
 
     UserData::shared().clear();

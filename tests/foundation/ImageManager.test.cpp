@@ -1,6 +1,7 @@
 // @file ImageManager's frame store and atlas unloading, and frame animations built from it.
 #include "foundation/ImageManager.h"
 #include "foundation/Animations.h"
+#include "foundation/FoundationData.h"
 #include "foundation/LogOnce.h"
 
 #include "TestSupport.h"
@@ -22,6 +23,7 @@ protected:
     f.reset();
     f.setResourceRoot(BG_FIXTURES_DIR "/foundation");
     f.setSearchPaths({""});
+    resetFoundationData();
     eng::Backend backend;
     backend.images = std::make_shared<eng::sdl::SdlImageDecoder>();
     eng::Director::getInstance().setBackend(backend);

@@ -58,7 +58,26 @@ struct Counted : Singlton<Counted> {
   }
 };
 
+struct Rearmed : Singlton<Rearmed> {
+  int hooks = 0;
+  void onCreate() override { ++hooks; }
+};
+
 } // namespace
+
+TEST(Singlton, ARearmedInstanceRunsItsHookOnceMoreAtItsNextUse)
+{
+  Rearmed& a = Rearmed::shared();
+  const int before = a.hooks;
+  Rearmed::shared();
+  EXPECT_EQ(a.hooks, before) << "not again without a rearm";
+  Rearmed::rearm();
+  EXPECT_FALSE(Rearmed::isCreated());
+  EXPECT_EQ(a.hooks, before) << "the rearm itself runs nothing";
+  EXPECT_EQ(&Rearmed::shared(), &a) << "the same instance";
+  Rearmed::shared();
+  EXPECT_EQ(a.hooks, before + 1);
+}
 
 TEST(Singlton, HookRunsOnceAndMayReachItsOwnInstance)
 {

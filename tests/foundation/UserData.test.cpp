@@ -1,6 +1,7 @@
 // @file UserData: keys and typed helpers, the hero squad, and crash-safe saving.
 #include "foundation/UserData.h"
 #include "foundation/Config.h"
+#include "foundation/FoundationData.h"
 #include "foundation/LogOnce.h"
 
 #include "TestSupport.h"
@@ -18,7 +19,7 @@ namespace {
 
 class Store : public ::testing::Test {
 protected:
-  void SetUp() override { log_once_clear(); }
+  void SetUp() override { resetFoundationData(); }
   test::ScratchDir dir;
 };
 

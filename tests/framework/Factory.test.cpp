@@ -92,6 +92,7 @@ TEST(Factory, BookingReplacesAndFailedInitGivesNull)
 {
   Factory::shared().book<FailingInit>("test_failing");
   EXPECT_FALSE(Factory::shared().build("test_failing"));
+  Counted::made = 0; // counts for this run only (the test may run twice in one process)
   Factory::shared().book<Counted>("test_failing");
   EXPECT_TRUE(Factory::shared().build<Counted>("test_failing"));
   EXPECT_EQ(Counted::made, 1);

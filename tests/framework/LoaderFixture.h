@@ -9,6 +9,7 @@
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/DesignResolution.h"
 #include "foundation/LogOnce.h"
+#include "framework/FrameworkData.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ protected:
     auto& files = eng::FileUtils::getInstance();
     files.setResourceRoot(BG_FIXTURES_DIR "/framework/");
     files.setSearchPaths({""});
-    files.purgeCachedEntries();
-    log_once_clear();
+    files.setOverlayFolders({});
+    resetFrameworkData();
     _previousSink = eng::setLogSink([this](eng::LogLevel, const std::string& line) { _log.push_back(line); });
   }
 

@@ -6,6 +6,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/sdl/SdlImageDecoder.h"
 #include "foundation/Language.h"
+#include "framework/FrameworkData.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ protected:
     previousPaths = files.getSearchPaths();
     files.setResourceRoot(std::string(BG_FIXTURES_DIR) + "/framework/widgets");
     files.setSearchPaths({""});
+    resetFrameworkData();
 
     auto pack = std::make_shared<Language::Pack>();
     pack->texts = {{"play", "Play"}, {"quit", "Quit the game"}, {"gold", "Gold ##goldmacro##"}};

@@ -271,8 +271,12 @@ TEST_F(XmlLoaderTest, BookPropertyNeverRebindsAName)
 {
   EXPECT_FALSE(xmlLoader::bookProperty("pos", 150));
   EXPECT_EQ(xmlLoader::strToPropertyType("pos"), xmlLoader::kPos);
-  EXPECT_TRUE(xmlLoader::bookProperty("tutorialthing", 151));
-  EXPECT_EQ(xmlLoader::strToPropertyType("tutorialthing"), 151);
+  // Bookings last for the process (they are code): a name of its own per run of this test.
+  static int run = 0;
+  const std::string name = "tutorialthing" + std::to_string(++run);
+  EXPECT_TRUE(xmlLoader::bookProperty(name, 151));
+  EXPECT_EQ(xmlLoader::strToPropertyType(name), 151);
+  EXPECT_FALSE(xmlLoader::bookProperty(name, 151)) << "booked already";
   EXPECT_EQ(xmlLoader::strToPropertyType("Pos"), xmlLoader::kUnknown);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/Config.h"
 #include "foundation/UserData.h"
 #include "progress/Achievements.h"
+#include "progress/ProgressData.h"
 #include "progress/ScoreCounter.h"
 #include "progress/WallClock.h"
 
@@ -39,6 +40,7 @@ protected:
     auto& files = eng::FileUtils::getInstance();
     files.setResourceRoot(std::string(BG_FIXTURES_DIR) + "/progress");
     files.setSearchPaths({""});
+    resetProgressData();
     UserData::shared().clear();
     ScoreCounter::shared().reset();
     Achievements::shared().reset();

@@ -12,6 +12,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/sdl/SdlBackend.h"
 #include "foundation/Config.h"
+#include "foundation/Language.h"
 #include "foundation/StartUpSteps.h"
 #include "foundation/UserData.h"
 #include "framework/AudioEngine.h"
@@ -20,6 +21,7 @@
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 #include "scene/GameGS.h"
+#include "scene/SceneData.h"
 
 #include <gtest/gtest.h>
 
@@ -44,25 +46,46 @@ protected:
     if (backend)
       eng::Director::getInstance().setBackend(backend->services());
     static const bool once = [] {
-      const auto dir = std::filesystem::temp_directory_path() / ("bg_scene_" + std::to_string(getpid()));
-      std::filesystem::create_directories(dir);
-      UserData::setDefaultFolder(dir.string());
-      auto& files = eng::FileUtils::getInstance();
-      files.setResourceRoot(BG_RESOURCES_DIR);
-      startup::configureSearchPaths("rizuzovudu");
-      startup::applyConfigDefaults(Config::shared(), "");
-      startup::copyConfigToMacros(Config::shared());
-      startup::loadSoundMacros(Config::shared());
+      // Class bookings are code: once per process. The store folder goes with the process.
       registerUnitClasses(Factory::shared());
       registerBattleEvents(Factory::shared());
-      AudioEngine::setSilent(true);
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(storeFolder(), ec);
+      });
       return true;
     }();
     (void)once;
   }
 
+  static std::filesystem::path storeFolder()
+  {
+    return std::filesystem::temp_directory_path() / ("bg_scene_" + std::to_string(getpid()));
+  }
+
+  /// The shipped resources as start-up reads them: the language list from the bare root, then the
+  /// game folder's search paths, the configuration with its defaults, and the macros made from them.
+  static void startUpResources()
+  {
+    std::filesystem::create_directories(storeFolder());
+    UserData::setDefaultFolder(storeFolder().string());
+    auto& files = eng::FileUtils::getInstance();
+    files.setResourceRoot(BG_RESOURCES_DIR);
+    files.setOverlayFolders({});
+    files.setSearchPaths({""});
+    resetSceneData();
+    Language::shared().load();
+    startup::configureSearchPaths("rizuzovudu");
+    Config::shared().load();
+    startup::applyConfigDefaults(Config::shared(), "");
+    startup::copyConfigToMacros(Config::shared());
+    startup::loadSoundMacros(Config::shared());
+    AudioEngine::setSilent(true);
+  }
+
   void SetUp() override
   {
+    startUpResources();
     std::srand(3);
     auto& director = eng::Director::getInstance();
     director.reset();

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -30,13 +32,30 @@ inline ProcessRun runShell(const std::string& command)
   return result;
 }
 
-/// An empty folder of its own for this test process.
+/// The scratch folders this process made; removed at its exit.
+inline std::vector<std::filesystem::path>& scratchFolders()
+{
+  static auto* made = [] {
+    auto* list = new std::vector<std::filesystem::path>();
+    std::atexit([] {
+      std::error_code ec;
+      for (const auto& folder : scratchFolders())
+        std::filesystem::remove_all(folder, ec);
+    });
+    return list;
+  }();
+  return *made;
+}
+
+/// An empty folder of its own for this test process, removed when the process ends (a test that keeps
+/// its result for a look afterwards would otherwise leave one folder per run in the temporary folder).
 inline std::filesystem::path scratchFolder(const std::string& prefix, const std::string& name)
 {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / (prefix + "-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  scratchFolders().push_back(dir);
   return dir;
 }
 

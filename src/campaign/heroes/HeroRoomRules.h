@@ -76,6 +76,13 @@ public:
   const std::string& pendingHero() const { return _hero; }
   /// The video's answer (the advertising facade calls it).
   void onResult(bool rewarded);
+  /// Forgets a pending video without paying it.
+  void clear()
+  {
+    _hero.clear();
+    _owner = 0;
+    _done = nullptr;
+  }
 
 private:
   std::string _hero;

@@ -19,6 +19,12 @@ public:
   int value(const std::string& product);
   /// Reads the table again (tests, a changed overlay).
   void reload();
+  /// Forgets the table; it is read again at its next use.
+  void clear()
+  {
+    _values.clear();
+    _loaded = false;
+  }
 
 private:
   void ensureLoaded();

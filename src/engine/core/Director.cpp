@@ -400,6 +400,13 @@ void Director::reset()
                             [this](float dt) { actionManager_.update(dt); });
   EventDispatcher::getInstance().removeAllEventListeners();
   hooks_.clear();
+  // The application's hooks capture what set them (a finished test's locals): none may outlive a reset.
+  onBackground_ = nullptr;
+  onForeground_ = nullptr;
+  onQuit_ = nullptr;
+  onFullscreen_ = nullptr;
+  beforePresent_ = nullptr;
+  clearColor_ = {0, 0, 0, 255};
   SpriteFrameCache::getInstance().removeSpriteFrames();
   TextureCache::getInstance().removeAllTextures();
   accumulator_ = 0;

@@ -139,7 +139,7 @@ public:
   /// Runs after the frame is drawn and before it is presented: a window's pixels can only be read then.
   void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
 
-  /// Drops every scene, listener, action, timer and cached texture (tests). Backend stays.
+  /// Drops every scene, listener, action, timer, hook and cached texture (tests). Backend stays.
   void reset();
 
 private:

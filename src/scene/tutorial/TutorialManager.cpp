@@ -15,6 +15,10 @@
 TutorialManager& TutorialManager::shared()
 {
   static TutorialManager instance;
+  if (instance._reloadOnUse) {
+    instance._reloadOnUse = false;
+    instance.load();
+  }
   return instance;
 }
 
@@ -65,6 +69,15 @@ void TutorialManager::reset()
 {
   cancelPending();
   _current = nullptr;
+}
+
+void TutorialManager::forget()
+{
+  reset();
+  _tutorials.clear();
+  _runEvents.clear();
+  _closeEvents.clear();
+  _reloadOnUse = true;
 }
 
 int TutorialManager::shown(const std::string& name)

@@ -38,6 +38,9 @@ public:
   void load(const std::string& file = kListFile);
   /// Forgets the open hint and a pending deferred opening without touching the store (a new scene stack).
   void reset();
+  /// reset(), and forgets the list and the event table: the next shared() reads the list again, from the
+  /// resources set by then, as the first one does (the reset of the process-wide data).
+  void forget();
 
   Tutorial* getCurrent() const { return _current.get(); }
   const std::string& getPending() const { return _pending; }
@@ -58,4 +61,5 @@ private:
   std::multimap<std::string, std::string> _runEvents;
   std::multimap<std::string, std::string> _closeEvents;
   std::string _pending;
+  bool _reloadOnUse = false;
 };

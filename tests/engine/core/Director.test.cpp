@@ -283,3 +283,31 @@ TEST_F(DirectorTest, ARunThatKeepsRunningInTheBackgroundIgnoresTheFocus)
   EXPECT_EQ(window->waits, 0);
   d.setKeepsRunningInBackground(false);
 }
+
+// A hook that outlived its test (it captured the test's locals) was called by the next test's
+// background event: the reset kept the application's hooks.
+TEST_F(DirectorTest, AResetDropsTheApplicationsHooks)
+{
+  auto window = std::make_shared<WaitingWindow>();
+  Backend b;
+  b.window = window;
+  auto& d = Director::getInstance();
+  d.setBackend(b);
+  int calls = 0;
+  d.setOnEnterBackground([&] { ++calls; });
+  d.setOnEnterForeground([&] { ++calls; });
+  d.setOnFullscreenToggled([&](bool) { ++calls; });
+  d.setBeforePresent([&] { ++calls; });
+  d.reset();
+  d.setBackend(b);
+  d.runWithScene(Scene::create());
+  window->push(InputEvent::Kind::WillEnterBackground);
+  d.mainLoop(d.getAnimationInterval());
+  EXPECT_FALSE(d.isAnimating()) << "without a hook the director stops by itself";
+  window->push(InputEvent::Kind::DidEnterForeground);
+  window->push(InputEvent::Kind::ToggleFullscreen);
+  d.mainLoop(d.getAnimationInterval());
+  d.mainLoop(d.getAnimationInterval());
+  EXPECT_TRUE(d.isAnimating());
+  EXPECT_EQ(calls, 0);
+}

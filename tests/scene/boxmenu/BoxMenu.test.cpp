@@ -145,14 +145,12 @@ TEST_F(BoxMenuTest, AnItemThatIsOutOffersTheShop)
 TEST_F(BoxMenuTest, AnAlwaysOpenBoxIgnoresClosingAndBadItemNumbersLoseTheirButton)
 {
   auto& files = eng::FileUtils::getInstance();
-  const std::string overlay = std::string(BG_FIXTURES_DIR) + "/scene/boxmenu";
-  files.addOverlayFolder(overlay);
-  files.purgeCachedEntries();
+  // The folder list comes back as it was: the engine stores folders with a trailing slash, so a search
+  // for the name as added found nothing and the overlay stayed for every later test.
+  const std::vector<std::string> before = files.getOverlayFolders();
+  files.addOverlayFolder(std::string(BG_FIXTURES_DIR) + "/scene/boxmenu");
   auto custom = BoxMenu::create("ini/gamescene/boxmenu.xml");
-  std::vector<std::string> overlays = files.getOverlayFolders();
-  overlays.erase(std::remove(overlays.begin(), overlays.end(), overlay), overlays.end());
-  files.setOverlayFolders(overlays);
-  files.purgeCachedEntries();
+  files.setOverlayFolders(before);
   ASSERT_NE(custom, nullptr);
 
   EXPECT_EQ(custom->getItemNames(), (std::vector<std::string>{"", "a", "", "e"}));

@@ -22,9 +22,11 @@ std::string currentName()
 class TutorialManagerTest : public SceneTest {
 protected:
   eng::IntrusivePtr<SmartScene> scene;
+  std::vector<std::string> _overlaysBefore;
   void SetUp() override
   {
     SceneTest::SetUp();
+    _overlaysBefore = eng::FileUtils::getInstance().getOverlayFolders();
     eng::FileUtils::getInstance().addOverlayFolder(std::string(BG_FIXTURES_DIR) + "/scene/tutorial");
     eng::FileUtils::getInstance().purgeCachedEntries();
     TutorialManager::shared().load();
@@ -41,14 +43,9 @@ protected:
   void TearDown() override
   {
     TutorialManager::shared().reset();
-    auto& files = eng::FileUtils::getInstance();
-    std::vector<std::string> overlays = files.getOverlayFolders();
-    overlays.erase(
-        std::remove(overlays.begin(), overlays.end(), std::string(BG_FIXTURES_DIR) + "/scene/tutorial"),
-        overlays.end());
-    files.setOverlayFolders(overlays);
-    files.purgeCachedEntries();
-    TutorialManager::shared().load();
+    // Not by name: the engine keeps folders with a trailing slash, and the overlay stayed for later tests.
+    eng::FileUtils::getInstance().setOverlayFolders(_overlaysBefore);
+    TutorialManager::shared().forget();
     SceneTest::TearDown();
   }
   static bool dispatch(const std::string& e) { return TutorialManager::shared().dispatch(e); }
