@@ -1,6 +1,7 @@
 // @file The whole start-up sequence against a scratch resource folder, with the app's hooks.
 #include "app/StartUp.h"
 
+#include "campaign/CampaignData.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "foundation/Config.h"
@@ -16,15 +17,19 @@ namespace fs = std::filesystem;
 
 TEST(StartUp, RunsInOrderWithTheConfiguredValues)
 {
+  // The content check's tests run in this process too, and leave their language and paths set.
+  resetCampaignData();
   const fs::path root = fs::temp_directory_path() / ("brassguard-startup-" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "ini");
   fs::create_directories(root / "data");
   fs::copy(fs::path(BG_RESOURCES_DIR) / "lang", root / "lang", fs::copy_options::recursive);
-  std::ofstream(root / "ini" / "config.xml") << "<config><useHeroRoom>no</useHeroRoom><speedRate>3</speedRate>"
-                                                "<platforms><android><speedRate>4</speedRate></android></platforms>"
-                                                "</config>";
-  std::ofstream(root / "ini" / "sounds.xml") << "<sounds><sound_click value=\"##sound_dir##click##sound_ext##\"/></sounds>";
+  std::ofstream(root / "ini" / "config.xml")
+      << "<config><useHeroRoom>no</useHeroRoom><speedRate>3</speedRate>"
+         "<platforms><android><speedRate>4</speedRate></android></platforms>"
+         "</config>";
+  std::ofstream(root / "ini" / "sounds.xml")
+      << "<sounds><sound_click value=\"##sound_dir##click##sound_ext##\"/></sounds>";
 
   std::vector<std::string> order;
   StartHooks& hooks = StartUp::hooks();
