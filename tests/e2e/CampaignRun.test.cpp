@@ -1,5 +1,6 @@
 // @file The campaign run through the real binary on a two-level campaign: the levels in order with research
 // between them, and a level that cannot be won retried with the next seed, then the run stops there.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::gameBinary;
+using testsupport::readFile;
+
 const fs::path kFixtures = fs::path(BG_FIXTURES_DIR) / "app" / "campaign";
-
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
-
-std::string read(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> all(const std::string& text, const std::string& field)
 {
@@ -43,7 +33,7 @@ std::vector<std::string> all(const std::string& text, const std::string& field)
 
 testsupport::ProcessRun campaign(const fs::path& dir, const std::string& overlays)
 {
-  return testsupport::runShell("'" + binary() +
+  return testsupport::runShell("'" + gameBinary() +
                                "' --null-video --campaign --autoplay --seed 7 --fixed-dt 0.0166667" +
                                " --userdata '" + (dir / "progress").string() + "' " + overlays +
                                " --report '" + (dir / "c.json").string() + "' 2>&1");
@@ -58,7 +48,7 @@ TEST(CampaignRun, PlaysTheLevelsInOrderAndResearchesBetweenThem)
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("campaign: 2 levels (normal) played in 2 battles"), std::string::npos)
       << run.output;
-  const std::string report = read(dir / "c.json");
+  const std::string report = readFile(dir / "c.json");
   ASSERT_EQ(report.front(), '[') << report;
   EXPECT_EQ(all(report, "level"), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(all(report, "victory"), (std::vector<std::string>{"true", "true"}));
@@ -66,7 +56,7 @@ TEST(CampaignRun, PlaysTheLevelsInOrderAndResearchesBetweenThem)
   const auto research = all(report, "research");
   ASSERT_EQ(research.size(), 2u);
   EXPECT_NE(research[1], "[]") << report;
-  const std::string store = read(dir / "progress" / "xmlfile_pugi.xml");
+  const std::string store = readFile(dir / "progress" / "xmlfile_pugi.xml");
   EXPECT_NE(store.find("levelstars_1"), std::string::npos) << "both levels count as campaign progress";
   fs::remove_all(dir);
 }
@@ -81,7 +71,7 @@ TEST(CampaignRun, ALostLevelIsRetriedWithTheNextSeedThenTheRunStops)
   EXPECT_NE(run.output.find("campaign: level 1 (normal) lost 4 times; the run stops there"),
             std::string::npos)
       << run.output;
-  const std::string report = read(dir / "c.json");
+  const std::string report = readFile(dir / "c.json");
   EXPECT_EQ(all(report, "level"), (std::vector<std::string>{"0", "1", "1", "1", "1"}));
   EXPECT_EQ(all(report, "seed"), (std::vector<std::string>{"7", "7", "8", "9", "10"}));
   for (const std::string& lives : all(report, "livesLeft"))

@@ -1,6 +1,7 @@
 // @file The campaign's screens through the real binary: buying in the shop and researching in the laboratory
 // carry into the battle, a player short of gold lands in the shop, and the settings switches are stored.
 #include "progress/ScoreByTime.h"
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
-
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
+using testsupport::gameBinary;
+using testsupport::kE2eScripts;
 
 /// Plays a script on a fresh progress folder (or one holding `store`); a failed expectation is exit 1 with
 /// the script's line.
@@ -33,9 +29,9 @@ testsupport::ProcessRun playScript(const std::string& name, const std::string& s
     std::ofstream(dir / "progress" / "xmlfile_pugi.xml") << store;
   }
   const testsupport::ProcessRun run = testsupport::runShell(
-      "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
+      "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + gameBinary() +
       "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" + (dir / "progress").string() +
-      "' --script '" + (kScripts / (name + ".txt")).string() + "' 2>&1");
+      "' --script '" + (kE2eScripts / (name + ".txt")).string() + "' 2>&1");
   fs::remove_all(dir);
   return run;
 }

@@ -16,9 +16,9 @@ TEST(DemoRun, WithoutADisplayThePlayersProgressIsLeftAlone)
   const std::string script = std::string(BG_SOURCE_DIR) + "/scripts/run.sh";
   // HOME and XDG_DATA_HOME point where the player's progress would be; the demo must leave them empty.
   const auto run = testsupport::runShell(
-      "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() +
-      "' TMPDIR='" + (dir / "tmp").string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bash '" + script +
-      "' '" + BG_BINARY + "' 2>&1");
+      "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + dir.string() + "' XDG_DATA_HOME='" +
+      (dir / "data").string() + "' TMPDIR='" + (dir / "tmp").string() +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bash '" + script + "' '" + BG_BINARY + "' 2>&1");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("progress goes to " + (dir / "tmp").string()), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir / "data" / "brassguard" / "xmlfile_pugi.xml"));

@@ -1,5 +1,6 @@
 // @file The hero screens through the real binary: the squad panel, the hero screen and the battle that
 // follows; a lost battle, the hero trial and the stored hero it leaves as it was.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
-
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
-
-std::string read(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::gameBinary;
+using testsupport::kE2eScripts;
+using testsupport::readFile;
 
 /// A fresh progress folder in `dir` holding these stored values.
 void seed(const fs::path& dir, const std::string& entries)
@@ -46,10 +35,10 @@ void seed(const fs::path& dir, const std::string& entries)
 
 testsupport::ProcessRun play(const fs::path& dir, const std::string& options, const char* script)
 {
-  return testsupport::runShell("cd '" + dir.string() + "' && '" + binary() +
+  return testsupport::runShell("cd '" + dir.string() + "' && '" + gameBinary() +
                                "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" +
                                (dir / "progress").string() + "' " + options + " --script '" +
-                               (kScripts / script).string() + "' 2>&1");
+                               (kE2eScripts / script).string() + "' 2>&1");
 }
 
 } // namespace
@@ -61,10 +50,10 @@ TEST(HeroScreens, TheSquadPanelsHeroScreenBuysALevelAndTheBattleHasTheSquad)
             "\t<hero_boughthero2 value=\"yes\" />\n\t<scores_1 value=\"1000\" />\n");
   const testsupport::ProcessRun run = play(dir, "", "hero_room_squad.txt");
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::string store = read(dir / "progress" / "xmlfile_pugi.xml");
+  const std::string store = readFile(dir / "progress" / "xmlfile_pugi.xml");
   EXPECT_NE(store.find("<hero_exphero2 value=\"100.00\""), std::string::npos) << store;
   EXPECT_NE(store.find("<hero_current value=\"0,1\""), std::string::npos) << store;
-  const std::string dump = read(dir / "hero_battle.json");
+  const std::string dump = readFile(dir / "hero_battle.json");
   EXPECT_NE(dump.find("\"name\": \"hero2\""), std::string::npos) << "the bought hero is in the battle";
   fs::remove_all(dir);
 }
@@ -75,10 +64,10 @@ TEST(HeroScreens, ALostBattleOffersTheTrialAndTheStoredHeroStaysAsItWas)
   seed(dir, "\t<hero_exphero2 value=\"40\" />\n\t<scores_3 value=\"20\" />\n");
   const testsupport::ProcessRun run = play(dir, "--battle 2 --call-waves", "hero_trial.txt");
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::string dump = read(dir / "trial_battle.json");
+  const std::string dump = readFile(dir / "trial_battle.json");
   EXPECT_NE(dump.find("\"name\": \"hero2\""), std::string::npos) << "the trial hero fights";
   EXPECT_EQ(dump.find("\"name\": \"hero1\""), std::string::npos) << "alone";
-  const std::string store = read(dir / "progress" / "xmlfile_pugi.xml");
+  const std::string store = readFile(dir / "progress" / "xmlfile_pugi.xml");
   EXPECT_NE(store.find("<hero_exphero2 value=\"40\""), std::string::npos) << store;
   fs::remove_all(dir);
 }

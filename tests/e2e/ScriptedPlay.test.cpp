@@ -1,5 +1,6 @@
 // @file Scripted play through the real binary: hand-written walks through the real screens, a recorded game
 // replayed to the same report, the same dump with and without drawing, and the refusals.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
-constexpr const char* kDeterministic = "--fixed-dt 0.0166667 --seed 7";
+using testsupport::gameBinary;
+using testsupport::kE2eScripts;
+using testsupport::readFile;
 
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
+constexpr const char* kDeterministic = "--fixed-dt 0.0166667 --seed 7";
 
 struct GameRun {
   int status;
@@ -31,23 +29,15 @@ struct GameRun {
 /// Runs the game in `dir` (a fresh progress folder inside it) with the given options; stderr is kept.
 GameRun play(const fs::path& dir, const std::string& options)
 {
-  const std::string command = "cd '" + dir.string() + "' && '" + binary() + "' " + kDeterministic +
+  const std::string command = "cd '" + dir.string() + "' && '" + gameBinary() + "' " + kDeterministic +
                               " --userdata '" + (dir / "progress").string() + "' " + options + " 2>&1";
   const testsupport::ProcessRun run = testsupport::runShell(command);
   return {run.status, run.output};
 }
 
-std::string read(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string script(const char* name)
 {
-  return (kScripts / name).string();
+  return (kE2eScripts / name).string();
 }
 
 } // namespace
@@ -57,7 +47,7 @@ TEST(ScriptedPlay, WalksFromTheTitleToABattleAndBackToTheMap)
   const fs::path dir = testsupport::scratchFolder("bg-script", "walk");
   const GameRun run = play(dir, "--null-video --script '" + script("walk_pause_quit.txt") + "'");
   EXPECT_EQ(run.status, 0) << run.output;
-  const std::string dump = read(dir / "walk.json");
+  const std::string dump = readFile(dir / "walk.json");
   EXPECT_NE(dump.find("\"name\": \"MapScene\""), std::string::npos) << "the dump is of the map";
   EXPECT_NE(dump.find("\"callback\": \"laboratory\""), std::string::npos);
   fs::remove_all(dir);
@@ -68,7 +58,7 @@ TEST(ScriptedPlay, WinsTheFirstLevelAndTheMapShowsItsStars)
   const fs::path dir = testsupport::scratchFolder("bg-script", "win");
   const GameRun run = play(dir, "--null-video --script '" + script("win_level1.txt") + "'");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(read(dir / "progress" / "xmlfile_pugi.xml").find("levelstars_0"), std::string::npos);
+  EXPECT_NE(readFile(dir / "progress" / "xmlfile_pugi.xml").find("levelstars_0"), std::string::npos);
   fs::remove_all(dir);
 }
 
@@ -80,18 +70,18 @@ TEST(ScriptedPlay, ARecordedGameReplaysToTheSameReport)
   const GameRun recorded = play(dir / "first", battle + "--script '" + script("battle_build.txt") +
                                                    "' --record ../game.txt --report ../recorded.json");
   ASSERT_EQ(recorded.status, 0) << recorded.output;
-  const std::string game = read(dir / "game.txt");
+  const std::string game = readFile(dir / "game.txt");
   EXPECT_NE(game.find("tap 328.38"), std::string::npos) << "taps are written as coordinates:\n" << game;
   EXPECT_EQ(game.find("tap item"), std::string::npos);
   for (const char* replay : {"second", "third"}) {
     fs::create_directories(dir / replay);
     const GameRun again = play(dir / replay, battle + "--script ../game.txt --report ../" + replay + ".json");
     ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(read(dir / (std::string(replay) + ".json")), read(dir / "recorded.json")) << replay;
+    EXPECT_EQ(readFile(dir / (std::string(replay) + ".json")), readFile(dir / "recorded.json")) << replay;
   }
-  EXPECT_NE(read(dir / "recorded.json").find("\"spentOnTowers\": 230"), std::string::npos)
+  EXPECT_NE(readFile(dir / "recorded.json").find("\"spentOnTowers\": 230"), std::string::npos)
       << "the scripted towers were built:\n"
-      << read(dir / "recorded.json");
+      << readFile(dir / "recorded.json");
   fs::remove_all(dir);
 }
 
@@ -107,10 +97,10 @@ TEST(ScriptedPlay, TheSameScriptGivesTheSameDumpWithAndWithoutDrawing)
                              " --window 683x384 --script ../launch.txt --dump-scene end.json");
     ASSERT_EQ(run.status, 0) << run.output;
   }
-  const std::string dump = read(dir / "null" / "launch.json");
+  const std::string dump = readFile(dir / "null" / "launch.json");
   EXPECT_NE(dump.find("\"callback\": \"pushgame_normalmode\""), std::string::npos);
-  EXPECT_EQ(dump, read(dir / "headless" / "launch.json"));
-  EXPECT_EQ(read(dir / "null" / "end.json"), read(dir / "headless" / "end.json"))
+  EXPECT_EQ(dump, readFile(dir / "headless" / "launch.json"));
+  EXPECT_EQ(readFile(dir / "null" / "end.json"), readFile(dir / "headless" / "end.json"))
       << "--dump-scene at the end";
   fs::remove_all(dir);
 }
@@ -128,9 +118,9 @@ TEST(ScriptedPlay, ASurvivalBattleIsLaidOutTheSameWithAndWithoutDrawing)
                              script("survival_hud_dump.txt") + "'");
     ASSERT_EQ(run.status, 0) << run.output;
   }
-  const std::string dump = read(dir / "null" / "survival.json");
+  const std::string dump = readFile(dir / "null" / "survival.json");
   EXPECT_NE(dump.find("GameGS"), std::string::npos) << "the dump is of the battle";
-  EXPECT_EQ(dump, read(dir / "headless" / "survival.json"));
+  EXPECT_EQ(dump, readFile(dir / "headless" / "survival.json"));
   fs::remove_all(dir);
 }
 
@@ -188,8 +178,8 @@ TEST(ScriptedPlay, ANestedStoreIsSetAsideAndTheBackupPlays)
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("using the backup"), std::string::npos) << run.output;
   EXPECT_LT(fs::file_size(dir / "progress" / "xmlfile_pugi.xml"), 64u * 1024);
-  EXPECT_NE(read(dir / "progress" / "xmlfile_pugi.xml").find("from_backup"), std::string::npos);
-  EXPECT_EQ(read(dir / "progress" / "xmlfile_pugi.xml.bad"), nested) << "the refused store is kept whole";
+  EXPECT_NE(readFile(dir / "progress" / "xmlfile_pugi.xml").find("from_backup"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "progress" / "xmlfile_pugi.xml.bad"), nested) << "the refused store is kept whole";
   fs::remove_all(dir);
 }
 

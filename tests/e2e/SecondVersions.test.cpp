@@ -1,5 +1,6 @@
 // @file The test content set that switches the shop, the laboratory and the launch window to their second
 // versions: its descriptions pass the content check through the real binary.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@
 
 namespace {
 
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
+using testsupport::gameBinary;
 
 TEST(SecondVersions, TheOverlayPassesTheContentCheck)
 {
@@ -22,7 +19,7 @@ TEST(SecondVersions, TheOverlayPassesTheContentCheck)
       std::filesystem::path(BG_FIXTURES_DIR) / "content" / "second_versions";
   const auto dir = testsupport::scratchFolder("brassguard-e2e", "second-versions");
   const testsupport::ProcessRun run = testsupport::runShell(
-      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() + "' --userdata '" +
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + gameBinary() + "' --userdata '" +
       (dir / "userdata").string() + "' --overlay '" + overlay.string() + "' --check-content 2>&1");
   EXPECT_EQ(run.status, 0) << run.output;
 }

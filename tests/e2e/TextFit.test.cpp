@@ -3,6 +3,7 @@
 // creep's page, the box of bonus items, pause, victory and defeat, a survival battle and its result), and
 // every shown label's drawn box (from the scene dumps) checked against the button it captions, the panel it
 // is written on, and the window.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
-
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
-
-std::string read(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::gameBinary;
+using testsupport::kE2eScripts;
+using testsupport::readFile;
 
 // ---- the dump, one node a line, nested by indentation ----------------------------------------------------
 
@@ -274,15 +263,15 @@ TEST_P(TextFit, EveryShownTextStaysInsideItsFrameAndTheWindow)
     if (play.progress)
       std::ofstream(run / "progress" / "xmlfile_pugi.xml") << "<?xml version=\"1.0\"?>\n<root>\n"
                                                            << play.progress << "</root>\n";
-    const auto r =
-        testsupport::runShell("cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                              binary() + "' --fixed-dt 0.0166667 --seed 7 --null-video --window " + w.size +
-                              " --lang " + w.lang + " --userdata '" + (run / "progress").string() + "' " +
-                              play.options + " --script '" + (kScripts / play.script).string() + "' 2>&1");
+    const auto r = testsupport::runShell(
+        "cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + gameBinary() +
+        "' --fixed-dt 0.0166667 --seed 7 --null-video --window " + w.size + " --lang " + w.lang +
+        " --userdata '" + (run / "progress").string() + "' " + play.options + " --script '" +
+        (kE2eScripts / play.script).string() + "' 2>&1");
     ASSERT_EQ(r.status, 0) << play.script << " at " << w.size << " " << w.lang << ":\n" << r.output;
     for (const char* screen : play.dumps) {
       const fs::path file = run / (std::string("fit_") + screen + ".json");
-      const std::string text = read(file);
+      const std::string text = readFile(file);
       ASSERT_FALSE(text.empty()) << file;
       for (const std::string& p : textsOutOfFrame(parseDump(text)))
         problems += std::string(screen) + ": " + p + "\n";
@@ -292,7 +281,7 @@ TEST_P(TextFit, EveryShownTextStaysInsideItsFrameAndTheWindow)
   // The tower menus: a stone ring has no name to tap it by, and where it stands depends on the window, so the
   // battle's own dump says where to tap.
   float ring[2] = {0, 0};
-  for (const DumpNode& n : parseDump(read(dir / "fit_victory" / "fit_battle.json")))
+  for (const DumpNode& n : parseDump(readFile(dir / "fit_victory" / "fit_battle.json")))
     if (n.type == "TowerPlace" && n.hasBox) {
       ring[0] = (n.box[0] + n.box[2]) / 2;
       ring[1] = (n.box[1] + n.box[3]) / 2;
@@ -310,12 +299,12 @@ TEST_P(TextFit, EveryShownTextStaysInsideItsFrameAndTheWindow)
                                      << "at 4.8 " << tapRing << "at 5.2 expect visible //menutower\n"
                                      << "at 5.2 dump fit_towermenu.json\nat 5.5 quit\n";
   const auto r = testsupport::runShell(
-      "cd '" + menus.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary() +
+      "cd '" + menus.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + gameBinary() +
       "' --fixed-dt 0.0166667 --seed 7 --null-video --window " + w.size + " --lang " + w.lang +
       " --userdata '" + (menus / "progress").string() + "' --battle 0 --script menus.txt 2>&1");
   ASSERT_EQ(r.status, 0) << "the tower menus at " << w.size << " " << w.lang << ":\n" << r.output;
   for (const char* screen : {"buildmenu", "buildmenu_chosen", "towermenu"}) {
-    const std::string text = read(menus / (std::string("fit_") + screen + ".json"));
+    const std::string text = readFile(menus / (std::string("fit_") + screen + ".json"));
     ASSERT_FALSE(text.empty()) << screen;
     for (const std::string& p : textsOutOfFrame(parseDump(text)))
       problems += std::string(screen) + ": " + p + "\n";

@@ -1,6 +1,7 @@
 // @file A new player's first battle through the real binary and scripted taps: the hints followed in order
 // to a victory and none on the next run of the level; a bonus item used from the box stays used after a
 // restart of the level and of the game.
+#include "support/GameRuns.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -16,38 +17,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScripts = fs::path(BG_SOURCE_DIR) / "tests" / "e2e" / "scripts";
-
-std::string binary()
-{
-  const char* other = std::getenv("BG_E2E_BINARY");
-  return other && *other ? other : BG_BINARY;
-}
+using testsupport::gameBinary;
+using testsupport::kE2eScripts;
+using testsupport::readFile;
 
 testsupport::ProcessRun play(const fs::path& dir, const std::string& options)
 {
-  return testsupport::runShell("cd '" + dir.string() + "' && '" + binary() +
+  return testsupport::runShell("cd '" + dir.string() + "' && '" + gameBinary() +
                                "' --fixed-dt 0.0166667 --seed 7 --null-video --userdata '" +
                                (dir / "progress").string() + "' " + options + " 2>&1");
 }
 
 std::string script(const char* name)
 {
-  return "--script '" + (kScripts / name).string() + "'";
-}
-
-std::string read(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return "--script '" + (kE2eScripts / name).string() + "'";
 }
 
 /// The stored text value of a key in the progress file, or "" when absent.
 std::string stored(const fs::path& dir, const std::string& key)
 {
-  const std::string s = read(dir / "progress" / "xmlfile_pugi.xml");
+  const std::string s = readFile(dir / "progress" / "xmlfile_pugi.xml");
   std::smatch m;
   return std::regex_search(s, m, std::regex("<" + key + " value=\"([^\"]*)\"")) ? m[1].str() : std::string();
 }
@@ -66,7 +55,7 @@ TEST(TutorialRun, ANewPlayersFirstBattleFollowsItsHintsToAVictoryAndTheNextRunSh
 
   const auto second = play(dir, "--battle 0 " + script("tutorial_second_run.txt"));
   ASSERT_EQ(second.status, 0) << second.output;
-  const std::string dump = read(dir / "second_run.json");
+  const std::string dump = readFile(dir / "second_run.json");
   ASSERT_FALSE(dump.empty());
   EXPECT_EQ(dump.find("\"type\": \"Tutorial\""), std::string::npos) << "no hint on the second run";
   fs::remove_all(dir);
