@@ -181,9 +181,6 @@ void Checker::checkLevelMode(int index, GameMode mode, const LevelFile& level)
   const LevelFile::Params& params = level.params(mode);
   const std::string paramsPath = params.ownElement ? element : root;
 
-  // Survival makes each new wave from the last ones it holds.
-  if (mode == GameMode::survival && waves.present && waves.waves.size() < 3)
-    add(file, wavesPath, "expected at least 3 waves for survival");
   for (const std::string& tower : params.excludeList())
     if (!tower.empty() && tower != "hero" && !mlTowersInfo::shared().info(tower))
       add(file, paramsPath, "exclude: \"" + tower + "\": expected a tower of ini/towers.xml or \"hero\"");

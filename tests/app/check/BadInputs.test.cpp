@@ -183,6 +183,7 @@ TEST(BadInputs, ALevelsFormatFaultsArePrintedOnceInTheReadersWords)
       {"level_point_huge", {}},
       {"level_wave_delay_nan", {}},
       {"level_wave_score_negative", {}},
+      {"level_survival_two_waves", {}},
   };
   std::vector<std::string> overlays;
   for (const LevelCase& c : cases)
