@@ -184,6 +184,8 @@ TEST(BadInputs, ALevelsFormatFaultsArePrintedOnceInTheReadersWords)
       {"level_wave_delay_nan", {}},
       {"level_wave_score_negative", {}},
       {"level_survival_two_waves", {}},
+      {"level_exclude_unknown_tower",
+       {map + ": level/normal: exclude: \"nosuchtower\": expected a tower of ini/towers.xml or \"hero\""}},
   };
   std::vector<std::string> overlays;
   for (const LevelCase& c : cases)
