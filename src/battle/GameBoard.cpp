@@ -579,7 +579,9 @@ UnitPtr GameBoard::buildTower(const std::string& name, int level, Unit* previous
 {
   UnitPtr tower = Unit::create(kUnitsFolder, name + std::to_string(level) + ".xml", previous);
   if (!tower) {
-    log_once("tower \"%s\" level %d: expected a unit description; not built", name.c_str(), level);
+    report_once(std::string(kUnitsFolder) + "/" + name + std::to_string(level) + ".xml", "",
+                "tower \"" + name + "\" level " + std::to_string(level) +
+                    ": expected a unit description; not built");
     return nullptr;
   }
   // The catalogue name keys prices, research and achievements; a file need not carry it.

@@ -429,6 +429,11 @@ LevelFile readLevelText(const std::string& file, const std::string& text)
   level.normalWaves = readWaves(r, normalWaves, rootPath + "/waves", routeCount);
   level.hardWaves = readWaves(r, root.child("waves_hard"), rootPath + "/waves_hard", routeCount);
   level.survivalWaves = readWaves(r, root.child("waves_survival"), rootPath + "/waves_survival", routeCount);
+  // Survival never runs out: each new wave is grown from the last two while they remain, which needs a
+  // third before them. An empty section is named above.
+  if (const int played = level.survivalWaves.playedCount(); !level.survivalWaves.waves.empty() && played < 3)
+    r.problem(rootPath + "/waves_survival",
+              "expected at least 3 waves for survival, got " + std::to_string(played));
   level.normalParams = readParams(r, root, "normal", true);
   level.hardParams = readParams(r, root, "hard", level.hardWaves.present);
   level.survivalParams = readParams(r, root, "survival", level.survivalWaves.present);

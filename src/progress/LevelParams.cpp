@@ -1,8 +1,9 @@
 // @file LevelParams: the level table, entry prices and end-of-battle rewards.
 #include "progress/LevelParams.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/Problems.h"
 #include "foundation/Config.h"
+#include "foundation/Resources.h"
 #include "foundation/UserData.h"
 #include "progress/LevelFile.h"
 #include "progress/ScoreCounter.h"
@@ -37,6 +38,14 @@ void LevelParams::load()
     level.fuel = useFuel ? e.attribute("fuel").as_int(1) : 0;
     level.fuelHard = useFuel ? e.attribute("fuelhard").as_int(1) : 0;
     level.gold = level.goldHard = e.attribute("gold").as_int(0);
+    // An entry without its level file is the table's fault: blamed on the entry, not on a missing file.
+    // The file itself is read when one of its figures is first asked for.
+    const std::string map = levelFileName(index);
+    if (resourceFullPath(map).empty()) {
+      eng::reportProblem(kLevelsFile, std::string(root.name()) + "/" + e.name(),
+                         "level file \"" + map + "\": file not found");
+      level.mapRead = true;
+    }
     _levels[index] = level;
   }
 
@@ -82,8 +91,10 @@ const LevelParams::Level* LevelParams::findWithMap(int index) const
 
 void LevelParams::complain(const char* what, int index)
 {
-  // The engine's message box is not reachable from a plain process; the text goes to the log.
-  eng::logLevel(eng::LogLevel::Error, "Error: Sorry, I have not %s for level [%d]", what, index);
+  // The engine's message box is not reachable from a plain process. The fault is the level table's: it
+  // has no entry for a level that is played.
+  eng::reportProblem(kLevelsFile, "levels/level_" + std::to_string(index + 1),
+                     std::string("Sorry, I have not ") + what + " for level [" + std::to_string(index) + "]");
 }
 
 int LevelParams::getStartGear(int index, bool hard) const

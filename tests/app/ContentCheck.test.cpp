@@ -181,10 +181,11 @@ TEST(ContentCheck, BrokenFixtureNamesEachProblem)
     EXPECT_NE(line.find(": ", first + 2), std::string::npos) << line;
   }
   // Sound data that is right, macros the code sets while loading and blocks the screen's class reads
-  // are not faults.
+  // are not faults; a tower level without its file is the catalogue's fault, named once, not the level
+  // below it.
   const Expected absent[] = {
-      {"ini/units/flyer.xml", ""},
-      {"ini/dialogs/bad.xml", "runtime_picture"},
+      {"ini/units/flyer.xml", ""},          {"ini/units/cannon1.xml", "cannon2"},
+      {"ini/units/cannon1.xml", "level 2"}, {"ini/dialogs/bad.xml", "runtime_picture"},
       {"ini/maings/mainlayer.xml", ""},
   };
   for (const auto& e : absent)

@@ -7,6 +7,7 @@
 #include "battle/GameBoard.h"
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlBackend.h"
+#include "progress/LevelFile.h"
 
 #include <pugixml.hpp>
 
@@ -223,9 +224,12 @@ private:
   /// on the first level that has such a road.
   void checkUnitsOnRoads(const std::vector<int>& levels);
 
+  /// The level as the game reads it, read once for every rule that needs it.
+  const LevelFile& level(int index);
+
   void checkLevel(int index);
 
-  void checkLevelMode(int index, GameMode mode, const std::string& file, const pugi::xml_node& root);
+  void checkLevelMode(int index, GameMode mode, const LevelFile& level);
 
   // ---- DescriptionRules.cpp
 
@@ -256,6 +260,7 @@ private:
   std::set<std::string> _namedAtlases;
   std::map<std::string, AtlasUse> _unnamedUse;
   std::set<std::string> _broken; // reported once by the parse check, skipped by the later rules
+  std::map<int, LevelFile> _levels;
   std::set<std::string> _checkedFonts;
   std::map<std::string, std::set<std::string>> _framesByFile; // atlas frames each file shows
   std::map<std::string, std::set<std::string>> _packs;

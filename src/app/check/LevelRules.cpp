@@ -8,18 +8,19 @@
 #include "battle/WaveGenerator.h"
 #include "battle/mlTowersInfo.h"
 #include "battle/mlUnitInfo.h"
-#include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/Problems.h"
 #include "foundation/Config.h"
 #include "foundation/Geometry.h"
 #include "framework/NodeExt_.h"
 #include "framework/xmlLoader.h"
+#include "progress/LevelFile.h"
 #include "progress/LevelParams.h"
 #include "progress/ScoreCounter.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -47,16 +48,18 @@ void Checker::checkLevels()
     checkLevel(index);
   if (!indices.empty())
     checkUnitsOnRoads(indices);
+  // The level table's entries are the root's children, as the level table reads them.
   pugi::xml_document levels;
-  if (exists("ini/levels.xml") && openXml("ini/levels.xml", levels))
-    for (const pugi::xml_node level : levels.document_element().first_child().children()) {
+  if (exists(LevelParams::kLevelsFile) && openXml(LevelParams::kLevelsFile, levels))
+    for (const pugi::xml_node level : levels.document_element().children()) {
       const std::string name = level.name();
       if (!startsWith(name, "level_"))
         continue;
       const int index = std::atoi(name.c_str() + 6) - 1;
-      const std::string map = LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml";
+      const std::string map = levelFileName(index);
       if (index < 0 || !exists(map))
-        add("ini/levels.xml", xmlLoader::elementPath(level), "level file \"" + map + "\": file not found");
+        add(LevelParams::kLevelsFile, xmlLoader::elementPath(level),
+            "level file \"" + map + "\": file not found");
     }
 }
 
@@ -90,8 +93,8 @@ void Checker::checkUnitsOnRoads(const std::vector<int>& levels)
       GameBoard board;
       board.setView(&view);
       // The level's own lines were reported by the level check; only the unit's count here.
-      captured(LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml", "level/normal",
-               [&] { board.loadLevel(index, GameMode::normal); });
+      captured(levelFileName(index), "level/normal",
+               [&] { board.loadLevel(index, GameMode::normal, level(index)); });
       const TripleRoute* road = nullptr;
       for (const TripleRoute& r : board.getCreepsRoutes())
         if (r.type == layer && !r.onlyForHero && r.main.size() >= 2)
@@ -118,60 +121,69 @@ void Checker::checkUnitsOnRoads(const std::vector<int>& levels)
   }
 }
 
+const LevelFile& Checker::level(int index)
+{
+  const auto it = _levels.find(index);
+  if (it != _levels.end())
+    return it->second;
+  const std::string file = levelFileName(index);
+  LevelFile read;
+  if (_broken.count(file)) {
+    // Reported by the parse check; the reader would only say it again.
+    LogCapture quiet;
+    eng::ProblemCollector dropped;
+    read = readLevelFile(file);
+  } else {
+    // The reader's problems are the level's format rules: they reach the list through the collector.
+    captured(file, "", [&] { read = readLevelFile(file); });
+  }
+  return _levels.emplace(index, std::move(read)).first->second;
+}
+
 void Checker::checkLevel(int index)
 {
-  const std::string file = LevelParams::kDirectoryToMaps + std::to_string(index) + ".xml";
-  pugi::xml_document doc;
-  if (!openXml(file, doc))
+  const LevelFile& level = this->level(index);
+  if (!level.loaded)
     return;
-  const pugi::xml_node root = doc.document_element();
+  const std::string& file = level.file;
+  const std::string root = level.root().name();
+  // Every campaign level offers hard mode beside normal; survival where the level has a part of it.
   std::vector<GameMode> modes = {GameMode::normal, GameMode::hard};
-  if (root.child("waves_survival") || root.child("survival"))
+  if (level.waves(GameMode::survival).present || level.params(GameMode::survival).ownElement)
     modes.push_back(GameMode::survival);
   for (GameMode mode : modes)
-    checkLevelMode(index, mode, file, root);
+    checkLevelMode(index, mode, level);
 
   const std::string background = "images/maps/map" + std::to_string(index + 1) + ".jpg";
   if (!exists(background))
-    add(file, root.name(), "background \"" + background + "\": file not found");
-  std::set<std::string> routeNames;
-  for (const pugi::xml_node r : root.child("routes").children()) {
-    if (!routeNames.insert(r.attribute("name").value()).second)
-      add(file, xmlLoader::elementPath(r), "expected a route name of its own");
-    for (const char* lane : {"main", "left", "right"})
-      if (std::distance(r.child(lane).children().begin(), r.child(lane).children().end()) < 2)
-        add(file, xmlLoader::elementPath(r) + "/" + lane, "expected at least 2 points");
-  }
-  for (const pugi::xml_node d : root.child("decorations").children()) {
-    if (d.type() != pugi::node_element)
-      continue;
-    const std::string path = std::string("ini/maps/animations/") + d.name() + ".xml";
+    add(file, root, "background \"" + background + "\": file not found");
+  std::map<std::string, int> seen;
+  for (const LevelFile::Decoration& d : level.decorations) {
+    // Named as the reader names the element: the n-th of its name.
+    const std::string at = root + "/decorations/" + d.name + "[" + std::to_string(++seen[d.name]) + "]";
+    const std::string path = "ini/maps/animations/" + d.name + ".xml";
     if (!exists(path))
-      add(file, xmlLoader::elementPath(d), "decoration \"" + path + "\": file not found");
+      add(file, at, "decoration \"" + path + "\": file not found");
   }
   if (Config::shared().get_bool("useHero") && Config::shared().get_int("minLevelHero") <= index &&
-      !root.child("decorations").child("base_point"))
-    add(file, std::string(root.name()) + "/decorations", "expected a \"base_point\" for the heroes");
+      !seen.count("base_point"))
+    add(file, root + "/decorations", "expected a \"base_point\" for the heroes");
 }
 
-void Checker::checkLevelMode(int index, GameMode mode, const std::string& file, const pugi::xml_node& root)
+void Checker::checkLevelMode(int index, GameMode mode, const LevelFile& level)
 {
+  const std::string& file = level.file;
+  const std::string root = level.root().name();
   const std::string modeText = gameModeToStr(mode);
-  const std::string element = std::string(root.name()) + "/" + modeText;
-  const pugi::xml_node params = root.child(modeText.c_str());
-  const std::string wavesName = mode == GameMode::normal ? "waves" : "waves_" + modeText;
-  if (!params)
-    add(file, element, "expected the mode's parameters");
-  else {
-    if (params.attribute("healths").as_int(0) < 1)
-      add(file, element, "expected healths >= 1");
-    const int s1 = params.attribute("star1").as_int(0), s2 = params.attribute("star2").as_int(0),
-              s3 = params.attribute("star3").as_int(0);
-    if (!(s1 >= 1 && s1 <= s2 && s2 <= s3))
-      add(file, element, "expected 1 <= star1 <= star2 <= star3");
-  }
-  if (!root.child(wavesName.c_str()))
-    add(file, std::string(root.name()) + "/" + wavesName, "expected the mode's waves");
+  const std::string element = root + "/" + modeText;
+  const std::string wavesPath = root + "/" + (mode == GameMode::normal ? "waves" : "waves_" + modeText);
+  const LevelFile::Waves& waves = level.waves(mode);
+  const LevelFile::Params& params = level.params(mode);
+  const std::string paramsPath = params.ownElement ? element : root;
+
+  for (const std::string& tower : params.excludeList())
+    if (!tower.empty() && tower != "hero" && !mlTowersInfo::shared().info(tower))
+      add(file, paramsPath, "exclude: \"" + tower + "\": expected a tower of ini/towers.xml or \"hero\"");
 
   CheckView view;
   captured(file, element, [&] {
@@ -182,31 +194,26 @@ void Checker::checkLevelMode(int index, GameMode mode, const std::string& file, 
     // With an events owner the board also runs the scene's "oncreate" list, as on the real screen.
     auto owner = NodeExt_::create();
     board.setEventsOwner(owner.get());
-    board.loadLevel(index, mode);
-    const auto& waves = WaveGenerator::shared().getWaves();
-    if (waves.empty())
-      eng::log("%s: expected at least one wave", wavesName.c_str());
-    if (mode == GameMode::survival && waves.size() < 3)
-      eng::log("%s: expected at least 3 waves for survival", wavesName.c_str());
-    for (const WaveInfo& wave : waves)
-      for (std::size_t i = 0; i < wave.names.size(); ++i) {
-        const std::string& name = wave.names[i];
-        const std::string where = wavesName + "/wave[" + std::to_string(wave.index + 1) + "]";
+    board.loadLevel(index, mode, level);
+    // Every wave, the developer's too: the test mode plays them.
+    for (std::size_t w = 0; w < waves.waves.size(); ++w) {
+      const std::string at = wavesPath + "/wave[" + std::to_string(w + 1) + "]";
+      for (const LevelFile::Entry& entry : waves.waves[w].entries) {
+        const std::string& name = entry.name;
+        if (name.empty())
+          continue; // the reader names it
         if (!mlUnitInfo::shared().isUnitExist(name)) {
-          eng::log("%s: creep \"%s\": expected the unit ini/units/%s.xml", where.c_str(), name.c_str(),
-                   name.c_str());
+          add(file, at, "creep \"" + name + "\": expected the unit " + kUnitsFolder + "/" + name + ".xml");
           continue;
         }
         const UnitLayer layer = mlUnitInfo::shared().info(name).layer;
-        const int routeIndex = i < wave.routeIndices.size() ? wave.routeIndices[i] : 0;
-        if (!board.getRouteForCreeps(layer, routeIndex))
-          eng::log("%s: creep \"%s\": expected a route of layer %s (route index %d)", where.c_str(),
-                   name.c_str(), unitLayerToStr(layer).c_str(), routeIndex);
+        if (!board.getRouteForCreeps(layer, entry.routeIndex))
+          add(file, at,
+              "creep \"" + name + "\": expected a route of layer " + unitLayerToStr(layer) +
+                  " (route index " + std::to_string(entry.routeIndex) + ")");
       }
+    }
     playShortBattle(board, view);
-    for (const auto& tower : view.excluded)
-      if (!tower.empty() && tower != "hero" && !mlTowersInfo::shared().info(tower))
-        eng::log("exclude: \"%s\": expected a tower of ini/towers.xml or \"hero\"", tower.c_str());
     board.clear();
   });
 }

@@ -216,10 +216,13 @@ void Checker::checkTowers()
       GameBoard board;
       board.setView(&view);
       UnitPtr previous;
+      // A missing level was named above; the board reports a level it cannot build against its file.
       for (int level = 1; level <= maxLevel; ++level) {
+        if (!exists(std::string(kUnitsFolder) + "/" + name + std::to_string(level) + ".xml"))
+          break;
         UnitPtr tower = board.buildTower(name, level, previous.get());
         if (!tower)
-          eng::log("%s%d: the tower level cannot be built", name.c_str(), level);
+          break;
         previous = tower;
       }
       board.clear();

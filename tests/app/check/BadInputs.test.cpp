@@ -3,7 +3,9 @@
 #include "app/ContentCheck.h"
 #include "app/check/ScratchFolder.h"
 #include "battle/TowerPlace.h"
+#include "engine/core/Problems.h"
 #include "framework/AudioEngine.h"
+#include "progress/LevelFile.h"
 #include "scene/HudCommon.h"
 #include "scene/ShootsEffects.h"
 
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,53 @@ TEST(BadInputs, EachCaseIsReportedAgainstTheFileAtFault)
       EXPECT_NE(line.rfind(c.notBlamed, 0), 0u)
           << c.folder << ": " << c.notBlamed << " is not at fault, but the check says\n  " << line;
     }
+  }
+}
+
+// A level's format is the level reader's: every fault of the file is printed once, in the reader's words
+// and against its element, and the check adds only what needs another file. The check used to print a
+// bad route or decoration again in words of its own, and once more for each mode it played.
+TEST(BadInputs, ALevelsFormatFaultsArePrintedOnceInTheReadersWords)
+{
+  const std::string root = std::string(BG_FIXTURES_DIR) + "/bad_inputs";
+  const std::string map = "ini/maps/map0.xml";
+  struct LevelCase {
+    std::string folder;
+    std::vector<std::string> crossFile; ///< lines of rules that look into other files
+  };
+  const std::vector<LevelCase> cases = {
+      {"level_decoration_inf",
+       {map + ": level/decorations/lamp[1]: decoration \"ini/maps/animations/lamp.xml\": file not found"}},
+      {"level_place_inf", {}},
+      {"level_point_huge", {}},
+      {"level_wave_delay_nan", {}},
+      {"level_wave_score_negative", {}},
+      {"level_survival_two_waves", {}},
+      {"level_exclude_unknown_tower",
+       {map + ": level/normal: exclude: \"nosuchtower\": expected a tower of ini/towers.xml or \"hero\""}},
+  };
+  std::vector<std::string> overlays;
+  for (const LevelCase& c : cases)
+    overlays.push_back(root + "/" + c.folder);
+  const auto printed = checkEach(overlays);
+  for (const LevelCase& c : cases) {
+    std::ifstream in(root + "/" + c.folder + "/" + map);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> expected = c.crossFile;
+    {
+      eng::ProblemCollector own;
+      for (const eng::Problem& p : readLevelText(map, text.str()).problems)
+        expected.push_back(eng::formatProblem(p));
+    }
+    ASSERT_GT(expected.size(), c.crossFile.size()) << c.folder << ": the reader finds nothing wrong";
+    std::vector<std::string> levelLines;
+    for (const auto& line : printed.at(root + "/" + c.folder))
+      if (line.rfind(map + ": ", 0) == 0)
+        levelLines.push_back(line);
+    std::sort(expected.begin(), expected.end());
+    std::sort(levelLines.begin(), levelLines.end());
+    EXPECT_EQ(levelLines, expected) << c.folder << " printed:\n" << joined(printed.at(root + "/" + c.folder));
   }
 }
 
