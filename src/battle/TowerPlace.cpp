@@ -3,6 +3,7 @@
 
 #include "battle/Targeting.h"
 #include "engine/core/Actions.h"
+#include "engine/core/Problems.h"
 #include "foundation/Animations.h"
 #include "foundation/Config.h"
 #include "foundation/ImageManager.h"
@@ -69,6 +70,8 @@ void TowerPlace::changeView()
   }
   _viewFrame = gameSceneFolder() + numberedFrameNames(kOpenLoopPrefix, 1, kOpenLoopFrames, ".png").front();
   const float duration = 0.5f + static_cast<float>(std::rand() / (RAND_MAX + 1.0) * 0.2 - 0.1);
+  // A missing frame of the ring's own series is the pictures' fault, not that of the level being read.
+  const eng::ReadingScope reading(gameSceneFolder() + kOpenLoopPrefix);
   // With no frame found there is nothing to loop (a zero-length loop would spin for ever).
   if (const auto animation =
           createAnimation(gameSceneFolder() + kOpenLoopPrefix, 1, kOpenLoopFrames, ".png", duration))
