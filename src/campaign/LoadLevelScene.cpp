@@ -26,13 +26,13 @@ namespace {
 
 LoadLevelScene* gInstance = nullptr;
 
-eng::IntrusivePtr<eng::Scene> createBattle(int levelIndex, GameMode mode)
+eng::IntrusivePtr<eng::Scene> createBattle(int levelIndex, GameMode mode, const LevelFile& level)
 {
   eng::IntrusivePtr<SmartScene> scene = GameGS::createScene();
   auto* battle = scene ? dynamic_cast<GameGS*>(scene->getMainLayer()) : nullptr;
   if (!battle)
     return nullptr;
-  battle->getGameBoard().loadLevel(levelIndex, mode);
+  battle->getGameBoard().loadLevel(levelIndex, mode, level);
   return scene;
 }
 
@@ -95,7 +95,8 @@ bool LoadLevelScene::init(int levelIndex, GameMode mode)
   NodeExt::load(kDescription);
   showTip();
   runEvent("appearance");
-  _unitNames = unitsOfLevel(levelIndex, mode);
+  _level = readLevelFile(levelIndex);
+  _unitNames = _level.unitNames(mode);
 
   auto loader = LayerLoader::create({}, [this] { onLoadingFinished(); });
   loader->setMinimumDuration(getParamCollection().get<float>("minloading_duration", -1.0f));
@@ -205,7 +206,8 @@ void LoadLevelScene::onLoadingFinished()
   if (_battlePushed)
     return;
   auto& factory = battleFactory();
-  eng::IntrusivePtr<eng::Scene> battle = factory ? factory(_levelIndex, _mode) : nullptr;
+  eng::IntrusivePtr<eng::Scene> battle = factory ? factory(_levelIndex, _mode, _level) : nullptr;
+  _level = {};
   if (!battle) {
     // Without a battle the player would be stuck on the loading screen: back to the map instead.
     eng::log("LoadLevelScene: level %d: the battle scene could not be created", _levelIndex);

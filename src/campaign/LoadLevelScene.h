@@ -5,6 +5,7 @@
 #include "battle/BattleTypes.h"
 #include "engine/core/Node.h"
 #include "framework/NodeExt.h"
+#include "progress/LevelFile.h"
 
 #include <functional>
 #include <map>
@@ -24,8 +25,10 @@ public:
   static constexpr float kReturnDelay = 2.0f;
 
   using Atlases = std::vector<std::pair<std::string, std::string>>; // (path, name)
-  /// Builds the battle scene with the level loaded into its board; null when it could not.
-  using BattleFactory = std::function<eng::IntrusivePtr<eng::Scene>(int levelIndex, GameMode mode)>;
+  /// Builds the battle scene with the level loaded into its board; null when it could not. `level` is the
+  /// level file as the loading scene read it, so that the board does not read and check it again.
+  using BattleFactory =
+      std::function<eng::IntrusivePtr<eng::Scene>(int levelIndex, GameMode mode, const LevelFile& level)>;
 
   LoadLevelScene();
   ~LoadLevelScene() override;
@@ -63,6 +66,7 @@ private:
 
   int _levelIndex = 0;
   GameMode _mode = GameMode::normal;
+  LevelFile _level; // read once for the pictures to preload and the board; dropped once the battle is built
   std::set<std::string> _unitNames;
   std::map<std::string, Atlases> _resourceGroups;
   bool _battlePushed = false;

@@ -93,7 +93,7 @@ protected:
     Language::shared().load();
     MapLayer::resetDailyRewardCount();
 
-    LoadLevelScene::setBattleFactory([this](int level, GameMode mode) {
+    LoadLevelScene::setBattleFactory([this](int level, GameMode mode, const LevelFile&) {
       battles.emplace_back(level, mode);
       auto scene = eng::Scene::create();
       scene->setName("battle");

@@ -89,7 +89,8 @@ TEST_F(SceneFlowTest, TitleMapLoadingBattleAndBack)
 
 TEST_F(SceneFlowTest, BattleThatCannotBeBuiltLeavesForTheMap)
 {
-  LoadLevelScene::setBattleFactory([](int, GameMode) { return eng::IntrusivePtr<eng::Scene>(); });
+  LoadLevelScene::setBattleFactory(
+      [](int, GameMode, const LevelFile&) { return eng::IntrusivePtr<eng::Scene>(); });
   ScoreCounter::shared().setMoney(Counter::fuel, 10, false);
   runScene(MapLayer::scene());
   runningMap()->setSelectedLevel(0);
