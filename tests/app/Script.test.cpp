@@ -76,6 +76,25 @@ TEST(Script, RefusesMalformedLinesWithFileLineAndReason)
   }
 }
 
+TEST(Script, RefusesLinesThatComeAfterTheQuit)
+{
+  const struct {
+    const char* text;
+    const char* error; // empty: read
+  } cases[] = {
+      {"at 1 tap 1 2\nat 2 quit\n", ""},
+      {"at 2 quit\nat 1 tap 1 2\n", ""}, // in time order the tap comes first
+      {"at 1 quit\nat 2 screenshot a.png\n", "s.txt:2: is due after the quit at line 1"},
+      {"at 1 quit\nat 1 dump a.json\n", "s.txt:2: is due after the quit at line 1"},
+      {"at 3 tap 1 2\nat 1 quit\nat 2 quit\n", "s.txt:3: is due after the quit at line 2"},
+  };
+  for (const auto& c : cases) {
+    const ScriptReadResult read = parseScript(c.text, "s.txt");
+    EXPECT_EQ(read.error.rfind(c.error, 0), 0u) << c.text << " -> " << read.error;
+    EXPECT_EQ(read.script.has_value(), *c.error == '\0') << c.text;
+  }
+}
+
 TEST(Script, KeyNamesAndCodesRoundTrip)
 {
   for (const char* name : {"escape", "space", "return", "tab", "backspace", "a", "z", "0", "9", "f11"}) {

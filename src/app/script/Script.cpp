@@ -230,6 +230,15 @@ ScriptReadResult parseScript(const std::string& text, const std::string& fileNam
   }
   std::stable_sort(script.commands.begin(), script.commands.end(),
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  // The player stops at the first quit: a line after it would be skipped while the run passes.
+  const auto quit = std::find_if(script.commands.begin(), script.commands.end(),
+                                 [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Quit; });
+  if (quit != script.commands.end() && quit + 1 != script.commands.end()) {
+    const ScriptCommand& late = *(quit + 1);
+    result.error = fileName + ":" + std::to_string(late.line) + ": is due after the quit at line " +
+                   std::to_string(quit->line) + ", so it would never run";
+    return result;
+  }
   result.script = std::move(script);
   return result;
 }
