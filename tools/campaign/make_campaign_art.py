@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Brassguard campaign art: title screen, loading bar and campaign map pictures, written as SVG and
-rendered with rsvg-convert (ImageMagick turns the large backgrounds into JPEG).
+rendered with rsvg-convert (Pillow writes the files; the large backgrounds as JPEG).
 
-Usage: tools/campaign/make_campaign_art.py [resources-dir]   (default: resources/ beside tools/)
+Usage: tools/campaign/make_campaign_art.py [resources-dir] [picture...]   (default: resources/ beside
+tools/, every picture; name pictures as written, e.g. map/map.jpg, to redraw only those)
 """
 import math
 import os
@@ -29,8 +30,9 @@ DEFS = ('<defs>'
         '<stop offset="1" stop-color="#7a5a1c"/></linearGradient>'
         '<linearGradient id="fog" x1="0" y1="0" x2="1" y2="0">'
         '<stop offset="0" stop-color="#e9ecef" stop-opacity="0"/>'
-        '<stop offset="0.12" stop-color="#c9ccd2" stop-opacity="0.85"/>'
-        '<stop offset="1" stop-color="#9aa0a8" stop-opacity="0.92"/></linearGradient>'
+        '<stop offset="0.12" stop-color="#c9ccd2" stop-opacity="0.72"/>'
+        # ends as the cover beyond it in ini/map/fog_of_war.xml (9aa0a8 at opacity 200 of 255)
+        '<stop offset="1" stop-color="#9aa0a8" stop-opacity="0.784"/></linearGradient>'
         '</defs>')
 
 
@@ -200,37 +202,157 @@ SURVIVAL = [(480, 620), (1240, 640), (2010, 650)]
 
 
 def campaign_map():
+    """Hill country in three regions from left to right: meadows and farms, canals, rail yards. The
+    flags and the dotted way between them are the game's; nothing here may sit under a flag."""
     rnd = random.Random(11)
-    b = '<rect width="%d" height="%d" fill="%s"/>' % (MAP_W, MAP_H, MOSS)
-    # three regions: meadows, canals, rail yards
-    b += '<rect x="800" y="0" width="800" height="%d" fill="#56744a"/>' % MAP_H
-    b += '<rect x="1600" y="0" width="800" height="%d" fill="#6d6452"/>' % MAP_H
-    for _ in range(260):
+    flags = [(lx, MAP_H - ly) for lx, ly in LOCATIONS + SURVIVAL]
+
+    built = []  # (x, y, radius) of buildings, which trees keep away from
+
+    def clear(x, y, margin=90):
+        return all((x - fx) ** 2 + (y - fy) ** 2 > margin ** 2 for fx, fy in flags)
+
+    def unbuilt(x, y):
+        return all((x - bx) ** 2 + (y - by) ** 2 > r ** 2 for bx, by, r in built)
+
+    b = ('<defs><linearGradient id="land" x1="0" y1="0" x2="1" y2="0">'
+         '<stop offset="0" stop-color="#658a3e"/><stop offset="0.3" stop-color="#5f7f3a"/>'
+         '<stop offset="0.37" stop-color="#587a45"/><stop offset="0.63" stop-color="#55744a"/>'
+         '<stop offset="0.71" stop-color="#6d6a52"/><stop offset="1" stop-color="#6d6452"/>'
+         '</linearGradient>'
+         '<radialGradient id="hill" cx="0.4" cy="0.35" r="0.7">'
+         '<stop offset="0" stop-color="#fff" stop-opacity="0.16"/>'
+         '<stop offset="0.7" stop-color="#fff" stop-opacity="0"/>'
+         '<stop offset="1" stop-color="#000" stop-opacity="0.12"/></radialGradient></defs>')
+    b += '<rect width="%d" height="%d" fill="url(#land)"/>' % (MAP_W, MAP_H)
+    # grass texture and the rolling hills, lit from the top left
+    for _ in range(420):
         x, y = rnd.uniform(0, MAP_W), rnd.uniform(0, MAP_H)
-        b += '<circle cx="%g" cy="%g" r="%g" fill="%s" opacity="0.25"/>' % (x, y, rnd.uniform(8, 30),
-                                                                          rnd.choice(("#4d6a2e", "#7a9a4a", "#3f5a26")))
-    # canals across the middle region
-    b += ('<path d="M 800 80 C 1000 200, 1100 40, 1300 160 S 1500 300, 1600 220" fill="none" stroke="%s" '
-          'stroke-width="46" stroke-linecap="round"/>' % CANAL)
-    b += ('<path d="M 900 760 C 1000 600, 1200 700, 1350 560 S 1550 520, 1600 600" fill="none" stroke="%s" '
-          'stroke-width="34" stroke-linecap="round"/>' % CANAL)
-    # rails in the last region
-    for y in (120, 700):
-        b += '<line x1="1600" y1="%d" x2="2400" y2="%d" stroke="%s" stroke-width="14"/>' % (y, y - 40, IRON)
-        for x in range(1610, 2400, 26):
-            b += '<line x1="%d" y1="%g" x2="%d" y2="%g" stroke="#5a4630" stroke-width="6"/>' % (
-                x, y - 14 - (x - 1600) * 0.05, x, y + 14 - (x - 1600) * 0.05)
-    # trees and chimneys, away from the flags
-    def clear(x, y):
-        return all((x - lx) ** 2 + (MAP_H - ly - y) ** 2 > 90 ** 2 for lx, ly in LOCATIONS + SURVIVAL)
-    for _ in range(140):
-        x, y = rnd.uniform(20, MAP_W - 20), rnd.uniform(20, MAP_H - 20)
-        if not clear(x, y):
+        b += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" opacity="0.18"/>' % (
+            x, y, rnd.uniform(6, 26), rnd.choice(("#4d6a2e", "#7a9a4a", "#3f5a26", "#8a9a52")))
+    for _ in range(16):
+        x, y = rnd.uniform(0, MAP_W), rnd.uniform(0, MAP_H)
+        rx, ry = rnd.uniform(120, 260), rnd.uniform(70, 140)
+        b += '<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="url(#hill)"/>' % (x, y, rx, ry)
+        b += ('<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="none" stroke="#2f4420" '
+              'stroke-opacity="0.18" stroke-width="2"/>' % (x + 6, y + 6, rx * 0.7, ry * 0.7))
+    # farm fields in the meadows: a patchwork with hedges
+    field_colours = ("#8fa24c", "#a3a552", "#79913f", "#b3a35a", "#6f8c3c")
+    for _ in range(60):
+        x, y = rnd.uniform(10, 760), rnd.uniform(10, MAP_H - 10)
+        w, h = rnd.uniform(70, 130), rnd.uniform(40, 80)
+        if not all(clear(x + dx, y + dy, 80) for dx in (0, w) for dy in (0, h)):
             continue
-        if x < 1600:
-            b += circle(x, y, rnd.uniform(14, 24), rnd.choice(("#3f6a2a", "#4d7a33")), 2)
-        else:
-            b += rect(x - 9, y - 36, 18, 44, COPPER, 2, 2)
+        a = rnd.uniform(-12, 12)
+        b += ('<g transform="rotate(%.1f %.1f %.1f)"><rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" '
+              'fill="%s" opacity="0.75" stroke="#3f5a26" stroke-width="3"/>' % (a, x, y, x, y, w, h,
+                                                                              rnd.choice(field_colours)))
+        for k in range(1, int(h // 10)):
+            b += ('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#4d6a2e" stroke-opacity="0.35" '
+                  'stroke-width="2"/>' % (x + 4, y + k * 10, x + w - 4, y + k * 10))
+        b += '</g>'
+    # canals: a stone bank under the water, a lighter line where the light catches it
+    for d, width in (("M 800 80 C 1000 200, 1100 40, 1300 160 S 1500 300, 1600 220", 46),
+                     ("M 900 780 C 1000 600, 1200 700, 1350 560 S 1550 520, 1600 600", 34)):
+        b += ('<path d="%s" fill="none" stroke="#8a8674" stroke-width="%d" stroke-linecap="round"/>'
+              % (d, width + 14))
+        b += '<path d="%s" fill="none" stroke="%s" stroke-width="%d" stroke-linecap="round"/>' % (d, CANAL, width)
+        b += ('<path d="%s" fill="none" stroke="#7fb0cc" stroke-opacity="0.55" stroke-width="4" '
+              'stroke-dasharray="26 18" transform="translate(-6 -6)"/>' % d)
+    # the canals run on through the rail yards to a harbour basin at the map's end
+    b += ('<path d="M 1600 220 C 1700 180, 1800 230, 1900 200" fill="none" stroke="#8a8674" stroke-width="60" '
+          'stroke-linecap="round"/><path d="M 1600 220 C 1700 180, 1800 230, 1900 200" fill="none" '
+          'stroke="%s" stroke-width="46" stroke-linecap="round"/>' % CANAL)
+    # lock gates on the canals
+    for x, y, a in ((1150, 118, 30), (1452, 270, -10)):
+        b += ('<g transform="rotate(%d %d %d)">' % (a, x, y) + rect(x - 6, y - 30, 12, 60, "#6b4a32", 2, 2) +
+              rect(x + 10, y - 30, 12, 60, "#6b4a32", 2, 2) + '</g>')
+    # rails through the yards, on sleepers, with a siding
+    for y0, slope in ((120, -0.05), (700, -0.05), (420, 0.0)):
+        x_from = 1600 if y0 != 420 else 1880
+        for x in range(x_from + 10, MAP_W, 24):
+            yy = y0 + (x - 1600) * slope
+            b += '<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="#5a4630" stroke-width="7"/>' % (
+                x, yy - 15, x, yy + 15)
+        for off in (-8, 8):
+            b += '<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="%s" stroke-width="4"/>' % (
+                x_from, y0 + (x_from - 1600) * slope + off, MAP_W, y0 + (MAP_W - 1600) * slope + off, IRON)
+        b += rect(x_from - 8, y0 + (x_from - 1600) * slope - 14, 12, 28, RED, 2, 2)  # the buffer stop
+    # wagons standing on the rails
+    for x, y0 in ((1700, 700), (1760, 700), (2200, 120), (2262, 120)):
+        yy = y0 + (x - 1600) * -0.05
+        b += rect(x - 26, yy - 16, 52, 26, rnd.choice((COPPER, IRON, "#7a3b2a")), 3, 2)
+        b += circle(x - 14, yy + 12, 6, SOOT, 2) + circle(x + 14, yy + 12, 6, SOOT, 2)
+
+    def house(x, y, scale=1.0):
+        w, h = 34 * scale, 24 * scale
+        wall = rnd.choice(("#d8c8a0", "#c9b48a", "#b9a582"))
+        roof = rnd.choice((COPPER, "#8a4a2e", IRON))
+        out = '<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="#000" opacity="0.22"/>' % (
+            x + 6, y + h * 0.55, w * 0.65, h * 0.35)
+        out += rect(x - w / 2, y - h / 2, w, h, wall, 2, 2)
+        out += poly([(x - w / 2 - 4, y - h / 2), (x, y - h / 2 - 18 * scale), (x + w / 2 + 4, y - h / 2)], roof, 2)
+        out += '<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>' % (
+            x - 4 * scale, y + h / 2 - 12 * scale, 8 * scale, 12 * scale, SOOT)
+        return out
+
+    def tree(x, y, r):
+        out = '<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="#000" opacity="0.22"/>' % (
+            x + r * 0.45, y + r * 0.7, r * 0.95, r * 0.5)
+        out += '<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="#5a3d22"/>' % (x - 3, y, 6, r * 0.8)
+        return out + circle(x, y - r * 0.2, r, rnd.choice(("#3f6a2a", "#4d7a33", "#5a8a3a")), 2)
+
+    def chimney(x, y):
+        out = rect(x - 10, y - 60, 20, 66, "#7a3b2a", 2, 2)
+        out += '<rect x="%.1f" y="%.1f" width="24" height="8" fill="%s"/>' % (x - 12, y - 64, IRON)
+        for k in range(4):
+            out += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" opacity="%.2f"/>' % (
+                x + 10 + k * 14, y - 74 - k * 16, 9 + k * 4, STEAM, 0.55 - k * 0.1)
+        return out
+
+    # villages in the meadows and by the canals
+    villages = [(300, 130), (650, 640), (80, 520), (1020, 520), (1420, 700), (1260, 250)]
+    for vx, vy in villages:
+        for _ in range(7):
+            x, y = vx + rnd.uniform(-70, 70), vy + rnd.uniform(-45, 45)
+            if clear(x, y, 75) and unbuilt(x, y) and 10 < y < MAP_H - 20:
+                b += house(x, y, rnd.uniform(0.8, 1.15))
+                built.append((x, y, 30))
+    # a windmill on a meadow hill
+    wx, wy = 470, 330
+    if clear(wx, wy, 70):
+        built.append((wx, wy - 20, 60))
+        b += poly([(wx - 20, wy + 30), (wx - 12, wy - 34), (wx + 12, wy - 34), (wx + 20, wy + 30)], "#d8c8a0", 2)
+        for a in (20, 110, 200, 290):
+            t = math.radians(a)
+            b += '<line x1="%g" y1="%g" x2="%.1f" y2="%.1f" stroke="#6b4a32" stroke-width="7"/>' % (
+                wx, wy - 34, wx + 48 * math.cos(t), wy - 34 + 48 * math.sin(t))
+        b += circle(wx, wy - 34, 6, BRASS, 2)
+    # the rail yards: sheds, a water tower, chimneys with steam
+    for x, y in ((1680, 520), (2140, 600), (2330, 300), (1800, 330), (2060, 380)):
+        if clear(x, y, 80):
+            built.append((x, y - 20, 75))
+            b += '<ellipse cx="%g" cy="%g" rx="60" ry="18" fill="#000" opacity="0.2"/>' % (x + 10, y + 26)
+            b += rect(x - 50, y - 24, 100, 48, "#8a7a62", 3, 2)
+            b += poly([(x - 56, y - 24), (x, y - 52), (x + 56, y - 24)], IRON, 2)
+            b += chimney(x + 30, y - 30)
+    tx, ty = 1990, 120
+    if clear(tx, ty, 70):
+        built.append((tx, ty, 45))
+        b += ('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="5"/>' % (tx - 18, ty + 40, tx - 10, ty, IRON) +
+              '<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="5"/>' % (tx + 18, ty + 40, tx + 10, ty, IRON))
+        b += rect(tx - 22, ty - 30, 44, 34, COPPER, 8, 2)
+    # woods: clumps of trees, away from the flags, the water and the rails
+    def on_water_or_rails(x, y):
+        if 1600 <= x and (abs(y - (120 - (x - 1600) * 0.05)) < 40 or abs(y - (700 - (x - 1600) * 0.05)) < 40):
+            return True
+        return False
+    for _ in range(70):
+        cx, cy = rnd.uniform(20, MAP_W - 20), rnd.uniform(30, MAP_H - 30)
+        for _ in range(rnd.randint(2, 6)):
+            x, y = cx + rnd.uniform(-40, 40), cy + rnd.uniform(-30, 30)
+            if clear(x, y, 80) and unbuilt(x, y) and not on_water_or_rails(x, y) and 20 < y < MAP_H - 10:
+                b += tree(x, y, rnd.uniform(10, 18) if x < 1600 else rnd.uniform(8, 13))
     return svg(MAP_W, MAP_H, b)
 
 
@@ -282,7 +404,14 @@ def fog():
 
 # ---- output --------------------------------------------------------------------------------------
 
+IMAGES = ""
+ONLY = set()  # pictures named on the command line, relative to images/; empty: all of them
+
+
 def render(svg_text, out_path, jpeg=False):
+    if ONLY and os.path.relpath(out_path, IMAGES) not in ONLY:
+        return
+    from PIL import Image  # python3-pil, installed by scripts/install-deps.sh --assets
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "in.svg")
@@ -290,15 +419,19 @@ def render(svg_text, out_path, jpeg=False):
         with open(src, "w", encoding="utf-8") as f:
             f.write(svg_text)
         subprocess.run(["rsvg-convert", "-o", png, src], check=True)
-        if jpeg:
-            subprocess.run(["convert", png, "-quality", "86", out_path], check=True)
-        else:
-            subprocess.run(["convert", png, "-strip", out_path], check=True)
+        with Image.open(png) as picture:
+            if jpeg:
+                picture.convert("RGB").save(out_path, "JPEG", quality=86)
+            else:
+                picture.save(out_path, "PNG", optimize=True)
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    global IMAGES
     res = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "resources")
+    IMAGES = os.path.join(res, "images")
+    ONLY.update(sys.argv[2:])
     mg = os.path.join(res, "images", "maings")
     mp = os.path.join(res, "images", "map")
     render(title_background(), os.path.join(mg, "title.jpg"), jpeg=True)
