@@ -48,10 +48,8 @@ float readFloat(const std::string& text, float def, const char* what)
   if (!eng::isReadableNumber(v)) {
     // nan, infinities and huge numbers would reach undefined conversions (a float to an int, a
     // double to a float) wherever the value goes next. The reader's scope names the file.
-    char bound[32];
-    std::snprintf(bound, sizeof bound, "%g", eng::kMaxReadNumber);
-    report_once_in_reading((what ? std::string(what) + ": " : std::string()) + "number \"" + text +
-                           "\": expected a finite number within +-" + bound + "; the default is used");
+    report_once_in_reading((what ? std::string(what) + ": " : std::string()) +
+                           eng::unreadableNumberMessage(text, "the default is used"));
     return def;
   }
   return static_cast<float>(v);

@@ -66,8 +66,8 @@ public:
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !eng::isReadableNumber(v)) {
-      problem(path, std::string("\"") + name + "\": expected a finite number within +-1e9, got \"" + text +
-                        "\"; using " + floatToStr(def));
+      problem(path, std::string("\"") + name +
+                        "\": " + eng::unreadableNumberMessage(text, "using " + floatToStr(def)));
       return def;
     }
     return static_cast<float>(v);

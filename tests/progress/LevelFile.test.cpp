@@ -117,10 +117,11 @@ TEST_F(LevelFileTest, BrokenLevelsReportTheirProblemsAndKeepTheDefaults)
        [](const LevelFile& l) { EXPECT_EQ(0, l.params(GameMode::normal).healths); }},
       {"nan and inf coordinates",
        level("<route name='0'><main><p x='nan' y='inf'/><p x='10' y='0'/></main></route>", kWaves, kParams),
-       "level/routes/route[1]/main/p[1]", "\"x\": expected a finite number",
+       "level/routes/route[1]/main/p[1]", "\"x\": number \"nan\": expected a finite number",
        [](const LevelFile& l) {
          EXPECT_EQ(eng::Vec2(0, 0), l.routes.at(0).main.at(0));
-         EXPECT_TRUE(hasProblem(l, "level/routes/route[1]/main/p[1]", "\"y\": expected a finite number"));
+         EXPECT_TRUE(hasProblem(l, "level/routes/route[1]/main/p[1]",
+                                "\"y\": number \"inf\": expected a finite number"));
        }},
       {"a missing lane walks the main one",
        level("<route name='0'><main><p x='0' y='0'/><p x='10' y='0'/></main></route>", kWaves, kParams),

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -15,6 +17,15 @@ inline constexpr double kMaxReadNumber = 1e9;
 inline bool isReadableNumber(double v)
 {
   return std::isfinite(v) && std::fabs(v) <= kMaxReadNumber;
+}
+
+/// The one wording of a number no reader accepts, so that a file's problems read alike whichever reader
+/// found them; `then` says what the reader goes on with ("the default is used").
+inline std::string unreadableNumberMessage(std::string_view text, std::string_view then)
+{
+  std::string m = "number \"";
+  m.append(text).append("\": expected a finite number within +-1e9; ").append(then);
+  return m;
 }
 
 inline int clampToInt(long long v)

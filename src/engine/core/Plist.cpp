@@ -513,7 +513,7 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
     // nan, infinities and huge numbers would reach undefined float and int conversions in the readers.
     if (!isReadableNumber(v)) {
       out = PlistValue::real(0);
-      return fail("expected a finite number within +-1e9, found \"" + t + "\"");
+      return fail(unreadableNumberMessage(t, "read as 0"));
     }
     out = PlistValue::real(v);
     if (t.empty() || (end && *end))

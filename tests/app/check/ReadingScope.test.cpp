@@ -49,11 +49,11 @@ TEST(ReadingScope, ANumberOutOfRangeIsTheInnermostScopesFaultOnce)
   EXPECT_EQ(
       lines(collector.take()),
       (std::vector<std::string>{
-          "ini/maps/map3.xml: number \"nan\": expected a finite number within +-1e+09; the default is used",
+          "ini/maps/map3.xml: number \"nan\": expected a finite number within +-1e9; the default is used",
           "ini/maps/map3.xml: level/routes/route/main/point[4]: x: number \"1e308\": expected a finite "
-          "number within +-1e+09; the default is used",
+          "number within +-1e9; the default is used",
           "ini/maps/map3.xml: level/routes/route/main/point[4]: y: number \"-inf\": expected a finite "
-          "number within +-1e+09; the default is used",
+          "number within +-1e9; the default is used",
           "ini/units/base.xml: unit@health: number \"99999999999\": expected a whole number within the "
           "32-bit range; 2147483647 is used",
       }));

@@ -202,7 +202,8 @@ TEST_F(PlistTest, NumbersOutsideTheReadableRangeAreReportedAndReadAsZero)
     const char* value;
     const char* expected;
   } cases[] = {
-      {"<real>1e308</real>", "plist/dict/n: expected a finite number within +-1e9, found \"1e308\""},
+      {"<real>1e308</real>",
+       "plist/dict/n: number \"1e308\": expected a finite number within +-1e9; read as 0"},
       {"<real>nan</real>", "expected a finite number"},
       {"<real>-inf</real>", "expected a finite number"},
       {"<integer>99999999999999999999</integer>", "expected an integer within +-1e9"},
