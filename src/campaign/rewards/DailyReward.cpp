@@ -386,6 +386,7 @@ bool DailyRewardRoulette::init()
     NodeExt::load(kDescription);
   }
   _timer = dynamic_cast<eng::Label*>(getChildByName("timer"));
+  _nextCaption = getChildByName("next");
   _spinButton = getNodeByPath(this, "menu/spin");
   if (!_spinButton)
     eng::log("%s: menu/spin: expected the spin button", kDescription);
@@ -399,10 +400,18 @@ bool DailyRewardRoulette::init()
 
 void DailyRewardRoulette::refresh()
 {
-  if (_timer)
-    _timer->setString(formatCountdown(getSecondsToNext24hGift()));
+  const bool canSpin = !_spinning && !_paid && isGifted24hPassed();
+  // A countdown of zeros beside a live spin button read as "wait"; it shows only while there is a wait.
+  const std::int64_t wait = getSecondsToNext24hGift();
+  const bool counting = !canSpin && !_spinning && wait > 0;
+  if (_timer) {
+    _timer->setString(formatCountdown(wait));
+    _timer->setVisible(counting);
+  }
+  if (_nextCaption)
+    _nextCaption->setVisible(counting);
   if (_spinButton)
-    _spinButton->setVisible(!_spinning && !_paid && isGifted24hPassed());
+    _spinButton->setVisible(canSpin);
 }
 
 void DailyRewardRoulette::update(float dt)

@@ -127,5 +127,6 @@ private:
   float _accumulator = 0;
   bool _spinning = false;
   eng::Label* _timer = nullptr;
+  eng::Node* _nextCaption = nullptr; // "next spin in", over the timer
   eng::Node* _spinButton = nullptr;
 };

@@ -179,11 +179,16 @@ TEST_F(DailyRewardTest, TheWheelTurnsOnceEvery24Hours)
   eng::Node* button = getNodeByPath(wheel, "menu/spin");
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isVisible()) << "23 hours: hidden from the start";
+  eng::Node* timer = wheel->getChildByName("timer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isVisible()) << "the wait is shown";
   EXPECT_FALSE(wheel->spin(nullptr)) << "and a spin is refused";
 
   WallClock::set(static_cast<std::time_t>(at(2026, 6, 1, 13, 1)));
   advance(0.6f);
   EXPECT_TRUE(button->isVisible());
+  EXPECT_FALSE(timer->isVisible()) << "no countdown of zeros beside the spin button";
+  EXPECT_FALSE(wheel->getChildByName("next")->isVisible());
   const DailyReward::Gift gift = wheel->getGift();
   const int gold = money(Counter::gold), fuel = money(Counter::fuel), tickets = money(Counter::tickets);
   EXPECT_TRUE(wheel->spin(button));
@@ -196,6 +201,7 @@ TEST_F(DailyRewardTest, TheWheelTurnsOnceEvery24Hours)
   EXPECT_EQ(fuel + (gift.type == 1 ? gift.count : 0), money(Counter::fuel));
   EXPECT_EQ(tickets + (gift.type == 6 ? gift.count : 0), money(Counter::tickets));
   EXPECT_FALSE(button->isVisible());
+  EXPECT_TRUE(timer->isVisible()) << "paid: the next day's wait";
   EXPECT_FALSE(wheel->spin(button));
 }
 
