@@ -1054,10 +1054,22 @@ void GameGS::showUnitInfo(const std::string& creep)
     return;
   store.write_string(flag, boolToStr(true));
   store.save();
-  int shown = 0;
-  for (const auto& child : _interface->getChildren())
-    shown += child->getName() == "unitinfo";
-  icon->setPosition(icon->getPosition() + eng::Vec2{0, -90.f * static_cast<float>(shown)});
+  // Icons stand in a column down the left edge, five deep so that the lowest stays clear of the squad
+  // and air-strike buttons, then in the next column; a tapped icon's place goes to the next new kind.
+  constexpr float kStep = 90.f;
+  constexpr int kPerColumn = 5;
+  const eng::Vec2 first = icon->getPosition();
+  const auto taken = [&](const eng::Vec2& at) {
+    for (const auto& child : _interface->getChildren())
+      if (child->getName() == "unitinfo" && child->getPosition().distance(at) < 1.f)
+        return true;
+    return false;
+  };
+  eng::Vec2 place = first;
+  for (int slot = 0; taken(place); ++slot)
+    place = first + eng::Vec2{kStep * static_cast<float>((slot + 1) / kPerColumn),
+                              -kStep * static_cast<float>((slot + 1) % kPerColumn)};
+  icon->setPosition(place);
   icon->setName("unitinfo");
   _interface->addChild(icon, 102);
 }

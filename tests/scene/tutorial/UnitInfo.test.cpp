@@ -6,6 +6,9 @@
 #include "scene/tutorial/GiftsLayer.h"
 #include "scene/tutorial/UnitInfo.h"
 
+#include <algorithm>
+#include <vector>
+
 class UnitInfoTest : public SceneTest {
 protected:
   GameGS* screen = nullptr;
@@ -48,6 +51,46 @@ TEST_F(UnitInfoTest, ANewCreepKindShowsItsIconOnceAndTheIconOpensItsPage)
   ASSERT_EQ(scene()->getStack().size(), 2u) << "the page blocks the battle";
   tap({500, 300});
   EXPECT_EQ(scene()->getStack().size(), 1u) << "a tap closes the page";
+}
+
+TEST_F(UnitInfoTest, IconsTakeFreePlacesClearOfTheBottomButtons)
+{
+  screen = startBattle(0);
+  untilPlayable(screen);
+  const auto places = [&] {
+    std::vector<eng::Vec2> out;
+    for (const auto& child : screen->getInterface()->getChildren())
+      if (child->getName() == "unitinfo")
+        out.push_back(child->getPosition());
+    return out;
+  };
+  const auto apart = [](const std::vector<eng::Vec2>& at) {
+    for (std::size_t i = 0; i < at.size(); ++i)
+      for (std::size_t j = i + 1; j < at.size(); ++j)
+        if (at[i].distance(at[j]) < 45.f)
+          return false;
+    return true;
+  };
+  for (const char* creep :
+       {"runner", "trooper", "brute", "salamander", "icebreaker", "medic", "shieldbearer"})
+    screen->showUnitInfo(creep);
+  std::vector<eng::Vec2> at = places();
+  ASSERT_EQ(at.size(), 7u);
+  EXPECT_TRUE(apart(at)) << "seven icons, seven places";
+  const float lowest = std::min_element(at.begin(), at.end(), [](auto a, auto b) { return a.y < b.y; })->y;
+  EXPECT_GE(lowest, at.front().y - 4 * 90.f - 0.5f) << "five to a column, above the squad button";
+
+  // The first icon tapped: the next new kind takes its place instead of landing on another icon.
+  auto* firstIcon = dynamic_cast<UnitInfo*>(screen->getInterface()->getChildByName("unitinfo"));
+  ASSERT_NE(firstIcon, nullptr);
+  const eng::Vec2 freed = firstIcon->getPosition();
+  tap(onScreen(firstIcon->getChildByName("button")));
+  tap({500, 300}); // the page it opened
+  screen->showUnitInfo("berserker");
+  at = places();
+  ASSERT_EQ(at.size(), 7u);
+  EXPECT_TRUE(apart(at));
+  EXPECT_LT(at.back().distance(freed), 1.f);
 }
 
 TEST_F(UnitInfoTest, EveryShippedCreepKindHasAPage)
