@@ -326,7 +326,10 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
 
   const float k = m.isometric;
   std::vector<std::size_t> candidates;
-  for (const UnitPtr& a : units) {
+  for (std::size_t ai = 0; ai < units.size(); ++ai) {
+    if (ai + kAhead < units.size())
+      units[ai + kAhead]->prefetchAssignment();
+    const UnitPtr& a = units[ai];
     std::vector<UnitPtr> list = keptTargets(a.get(), m);
     if (list.size() < a->getMaxTargets()) {
       candidates.clear();

@@ -19,7 +19,9 @@
 #include "framework/xmlLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <pugixml.hpp>
 
 Unit::Unit() : _effect(this)
@@ -51,6 +53,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
   NodeExt::init();
   if (!_healthIndicator) {
     _healthIndicator = IndicatorNode::create();
+    _barSet = false;
     _healthIndicator->setVisible(false);
     addChild(_healthIndicator, kHealthIndicatorZ);
   }
@@ -279,9 +282,19 @@ void Unit::setCurrentHealth(float h)
 {
   _currentHealth = h;
   const float full = _defaultHealth * _rate;
-  if (_healthIndicator) {
+  const float scale = _health != 0 ? _health : 1.f;
+  // Compared bit for bit: the same figures give the same bar, NaN and -0 included.
+  const auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  if (_healthIndicator &&
+      !(_barSet && same(h, _barHealth) && same(full, _barFull) && same(scale, _barScale))) {
     _healthIndicator->setVisible(h > 0 && h < full);
-    _healthIndicator->setProgress(h / (_health != 0 ? _health : 1.f));
+    _healthIndicator->setProgress(h / scale);
+    _barHealth = h;
+    _barFull = full;
+    _barScale = scale;
+    _barSet = true;
   }
   notifyHealth(h, full);
 }
@@ -290,7 +303,14 @@ void Unit::notifyHealth(float current, float maximum)
 {
   if (_healthLock > 0)
     return;
-  // A listener may remove itself; walk a copy.
+  // A listener may remove itself; walk a copy. With one listener (a creep's hit flash) the copy is that
+  // listener alone, without copying the tree.
+  if (_healthListeners.size() == 1) {
+    HealthListener cb = _healthListeners.begin()->second;
+    if (cb)
+      cb(current, maximum);
+    return;
+  }
   auto listeners = _healthListeners;
   for (auto& [key, cb] : listeners)
     if (cb)
@@ -331,12 +351,11 @@ void Unit::updateSkills(float dt, bool& executing)
   for (const auto& s : _skills)
     if (s->execution())
       executing = true;
-  const char* const stateNow = stateName(current_state_id());
+  const int stateNow = current_state_id();
   walkSkills([&](UnitSkill* s) {
     if (executing && !s->execution())
       return;
-    const std::string& only = s->getOnlyState();
-    if (!only.empty() && only != stateNow)
+    if (!s->actsInState(stateNow))
       return;
     s->update(dt, this);
   });
@@ -374,6 +393,17 @@ void Unit::prefetchTargeting() const
 {
   __builtin_prefetch(&_type);
   __builtin_prefetch(&getPosition());
+}
+
+void Unit::prefetchAssignment() const
+{
+  __builtin_prefetch(&_targets);
+  __builtin_prefetch(&_radius);
+  __builtin_prefetch(&_target);
+  // The machine answers the event the assignment sends: its current state and last answer.
+  const char* const machine = reinterpret_cast<const char*>(static_cast<const FiniteState::Machine*>(this));
+  for (std::size_t at = 0; at < sizeof(FiniteState::Machine); at += 64)
+    __builtin_prefetch(machine + at);
 }
 
 void Unit::prefetchLinked() const

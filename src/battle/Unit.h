@@ -52,6 +52,8 @@ public:
   void prefetchLinked() const;
   /// The unit's type and position, which the target assignment reads of every unit.
   void prefetchTargeting() const;
+  /// What the assignment reads and writes of an attacker: its targets, its range and its state machine.
+  void prefetchAssignment() const;
 
   // ---- overridable operations -----------------------------------------------------------------------
   /// Further narrowing of the range test (desants and heroes measure from their base).
@@ -233,6 +235,12 @@ protected:
   std::vector<UnitSkillPtr> _skillsAtUpdate;
   bool _updatingSkills = false;
   eng::IntrusivePtr<IndicatorNode> _healthIndicator;
+  // What the bar was last set from (health, full health, the bar's scale): a burning creep is set every
+  // frame, mostly to what it already shows, and the bar is a node of its own elsewhere in memory.
+  bool _barSet = false;
+  float _barHealth = 0;
+  float _barFull = 0;
+  float _barScale = 0;
   std::string _bullet;
   std::map<int, BulletParam> _bulletParams;
   std::string _effectOnShoot;

@@ -73,6 +73,10 @@ bool UnitSkill::init(const pugi::xml_node& element, Unit* unit)
     return false;
   _unit = unit;
   _onlyState = element.attribute("onlystate").as_string();
+  _onlyStateIds = 0;
+  for (int id = 0; id < 32; ++id)
+    if (!_onlyState.empty() && _onlyState == MachineUnit::stateName(id))
+      _onlyStateIds |= 1u << id;
   _needUnitSkill = element.attribute("unitskill").as_string();
   _needUnitSkillLevel = getInt(element, "unitskilllevel", 0);
   return true;
@@ -237,6 +241,11 @@ bool UnitSkillRunTasksByTime::init(const pugi::xml_node& e, Unit* unit)
   _count = getInt(e, "count", -1);
   for (const std::string& s : split(e.attribute("onlystates").as_string(), ','))
     _onlyStates.insert(s);
+  _onlyStatesHasEmpty = _onlyStates.count("") != 0;
+  _onlyStatesIds = 0;
+  for (int id = 0; id < 32; ++id)
+    if (_onlyStates.count(MachineUnit::stateName(id)))
+      _onlyStatesIds |= 1u << id;
   loadEventsList(_events, e.child("eventlist"));
   loadEventsList(_eventsOnStop, e.child("eventlistonstop"));
   // A period of 0 would run the list every frame and freeze the unit for good.
@@ -260,8 +269,10 @@ void UnitSkillRunTasksByTime::update(float dt, Unit* unit)
   // A stop under way must reach its end: the last step usually takes the stop timer past "stopduration",
   // where execution() is false and the stopped unit is outside "onlystates" — it would stand for ever.
   const bool stopUnderWay = _stopUnit && _timer > _frequence;
-  if (!_onlyStates.empty() && !_onlyStates.count(MachineUnit::stateName(unit->current_state_id())) &&
-      !execution() && !stopUnderWay)
+  const int stateId = unit->current_state_id();
+  const bool inOnlyStates =
+      stateId >= 0 && stateId < 32 ? (_onlyStatesIds >> stateId & 1u) != 0 : _onlyStatesHasEmpty;
+  if (!_onlyStates.empty() && !inOnlyStates && !execution() && !stopUnderWay)
     return;
   _timer += dt;
   if (!(_timer > _frequence))

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "framework/EventBase.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,11 +36,19 @@ public:
   virtual int getNeedUnitSkillLevel() const { return _needUnitSkillLevel; }
 
   Unit* getUnit() const { return _unit; }
+  /// Whether the skill acts in the unit state with that id: always without "onlystate", else only in
+  /// the state of that name. Asked for every skill of every unit each frame, so the names are compared
+  /// once, when the skill is read.
+  bool actsInState(int stateId) const
+  {
+    return _onlyState.empty() || (stateId >= 0 && stateId < 32 && (_onlyStateIds >> stateId & 1u) != 0);
+  }
 
 protected:
   // The owner holds its skills; a back reference would keep both alive for ever.
   Unit* _unit = nullptr;
   std::string _onlyState;
+  std::uint32_t _onlyStateIds = 0; // bit n: state n is named _onlyState
   std::string _needUnitSkill;
   int _needUnitSkillLevel = 0;
 };
@@ -115,6 +124,8 @@ private:
   bool _waitExecution = true;
   int _count = -1;
   std::set<std::string> _onlyStates;
+  std::uint32_t _onlyStatesIds = 0; // bit n: the name of state n is one of _onlyStates
+  bool _onlyStatesHasEmpty = false; // a state id without a name counts as ""
   EventsList _events, _eventsOnStop;
   float _timer = 0, _stopTimer = 0;
   bool _stopped = false;

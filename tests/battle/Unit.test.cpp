@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,89 @@ TEST_F(UnitBoard, TowerKillsACreepOnceAndTheKillIsCountedOnce)
   EXPECT_FALSE(board.hasUnit(creep.get()));
   EXPECT_EQ(board.getFinishParams().creepsKilled, 1);
   EXPECT_TRUE(tower->getTargets().empty());
+}
+
+// The bar is set only when what it shows from changes: a step table of health, full health and the health
+// the bar measures against, each row checked against the bar the figures give.
+TEST_F(UnitBoard, TheHealthBarFollowsEveryChangeOfHealthAndOfFullHealth)
+{
+  UnitPtr creep = add("creep.xml", {500, 400});
+  ASSERT_TRUE(creep);
+  IndicatorNode* bar = creep->getHealthIndicator();
+  ASSERT_NE(bar, nullptr);
+  creep->setHealth(100);
+  struct Step {
+    const char* what;
+    float rate; // applied first when not 0 (sets full health and the current one)
+    float health;
+    bool visible;
+    float progress;
+  };
+  const float nan = std::nanf("");
+  const Step steps[] = {
+      {"hurt", 0, 40, true, 0.4f},
+      {"the same again", 0, 40, true, 0.4f},
+      {"healed to full", 0, 100, false, 1},
+      {"full again", 0, 100, false, 1},
+      {"dead", 0, 0, false, 0},
+      {"negative zero", 0, -0.f, false, 0},
+      {"back", 0, 50, true, 0.5f},
+      {"a rate doubles full health", 2, 50, true, 0.25f},
+      {"the same figures", 0, 50, true, 0.25f},
+      {"nan", 0, nan, false, 0},
+      {"nan again", 0, nan, false, 0},
+      {"a rate of one, health 200", 1, 200, false, 1},
+      {"over full", 0, 150, false, 1},
+  };
+  for (const Step& s : steps) {
+    if (s.rate != 0)
+      creep->setRate(s.rate);
+    creep->setCurrentHealth(s.health);
+    EXPECT_EQ(bar->isVisible(), s.visible) << s.what;
+    EXPECT_FLOAT_EQ(bar->getProgress(), s.progress) << s.what;
+  }
+  creep->clear();
+}
+
+// Each health listener is called with a copy of itself, and one that removes itself or others while it is
+// called does not stop the others of that change.
+TEST_F(UnitBoard, HealthListenersHearEveryChangeAndMayLeaveWhileTheyAreCalled)
+{
+  UnitPtr creep = add("creep.xml", {500, 400});
+  ASSERT_TRUE(creep);
+  std::vector<std::string> heard;
+  // Alone: it leaves on its second call.
+  int calls = 0;
+  creep->addHealthListener(1, [&](float current, float) {
+    heard.push_back("one " + std::to_string(static_cast<int>(current)));
+    if (++calls == 2)
+      creep->removeHealthListener(1);
+  });
+  creep->setCurrentHealth(90);
+  creep->setCurrentHealth(80);
+  creep->setCurrentHealth(70);
+  EXPECT_EQ(heard, (std::vector<std::string>{"one 90", "one 80"}));
+  // Two: the first removes the second, which is still told of this change but of no later one.
+  heard.clear();
+  creep->addHealthListener(1, [&](float current, float) {
+    heard.push_back("first " + std::to_string(static_cast<int>(current)));
+    creep->removeHealthListener(2);
+  });
+  creep->addHealthListener(2, [&](float current, float) {
+    heard.push_back("second " + std::to_string(static_cast<int>(current)));
+  });
+  creep->setCurrentHealth(60);
+  creep->setCurrentHealth(50);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first 60", "second 60", "first 50"}));
+  // A listener keeps no state from one call to the next: it is called as a copy.
+  heard.clear();
+  creep->removeHealthListener(1);
+  creep->addHealthListener(
+      3, [&heard, count = 0](float, float) mutable { heard.push_back(std::to_string(++count)); });
+  creep->setCurrentHealth(40);
+  creep->setCurrentHealth(30);
+  EXPECT_EQ(heard, (std::vector<std::string>{"1", "1"}));
+  creep->clear();
 }
 
 TEST_F(UnitBoard, DamageGoesThroughArmourShieldAndRage)

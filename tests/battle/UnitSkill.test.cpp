@@ -8,7 +8,9 @@
 
 #include "UnitsTestSupport.h"
 
+#include <algorithm>
 #include <map>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -231,6 +233,89 @@ TEST_F(SkillBoard, AUnitStoppedByEventsByTimeWalksOnWhenTheStopEnds)
   EXPECT_EQ(CountingEvent::counts()["stop"], 1);
   run(4.0f);
   EXPECT_EQ(CountingEvent::counts()["run"], 2) << "the next period stops it again";
+}
+
+} // namespace
+
+namespace {
+
+// A skill bound to states acts in those states only, whatever the state's number; the names are matched
+// once when the skill is read, so a table over every state shows the match is by name.
+TEST_F(SkillBoard, SkillsBoundToStatesActInThoseStatesOnly)
+{
+  struct Case {
+    const char* skill;
+    std::vector<int> actsIn;
+  };
+  const Case cases[] = {
+      {R"(<runeventsbytime frequence="1" onlystates="move"><eventlist><testcount name="probe"/></eventlist></runeventsbytime>)",
+       {MachineUnit::state_move}},
+      {R"(<runeventsbytime frequence="1" onlystates="stop,sleep"><eventlist><testcount name="probe"/></eventlist></runeventsbytime>)",
+       {MachineUnit::state_sleep, MachineUnit::state_stop}},
+      {R"(<runeventsbytime frequence="1" onlystates="walking"><eventlist><testcount name="probe"/></eventlist></runeventsbytime>)",
+       {}},
+      {R"(<runeventsbytime frequence="1"><eventlist><testcount name="probe"/></eventlist></runeventsbytime>)",
+       {MachineUnit::state_enter, MachineUnit::state_sleep, MachineUnit::state_cocking,
+        MachineUnit::state_relaxation, MachineUnit::state_readyfire, MachineUnit::state_charging,
+        MachineUnit::state_waittarget, MachineUnit::state_move, MachineUnit::state_stop,
+        MachineUnit::state_death}},
+  };
+  // A walker with a route, so that it stays in the states it is put in (some lead on at once).
+  UnitPtr unit = board.createCreep("pauser", RouteSubType::main, 0);
+  ASSERT_TRUE(unit);
+  std::vector<int> reached;
+  for (const Case& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.skill));
+    for (int state = MachineUnit::state_enter; state <= MachineUnit::state_death; ++state) {
+      UnitSkillPtr skill = UnitSkill::create(doc.first_child(), unit.get());
+      ASSERT_TRUE(skill);
+      unit->start(state);
+      const int now = unit->current_state_id();
+      reached.push_back(now);
+      CountingEvent::counts().clear();
+      skill->update(1.5f, unit.get());
+      const bool expected = std::find(c.actsIn.begin(), c.actsIn.end(), now) != c.actsIn.end();
+      EXPECT_EQ(CountingEvent::counts()["probe"], expected ? 1 : 0)
+          << c.skill << " in " << MachineUnit::stateName(now);
+    }
+  }
+  for (int state : {MachineUnit::state_sleep, MachineUnit::state_move, MachineUnit::state_stop})
+    EXPECT_NE(std::find(reached.begin(), reached.end(), state), reached.end())
+        << MachineUnit::stateName(state);
+  unit->clear();
+}
+
+// The plain "onlystate" of a skill: the unit's frame updates the skill only in the state of that name.
+TEST_F(SkillBoard, AUnitsFrameUpdatesASkillWithOneStateInThatStateAlone)
+{
+  struct Case {
+    const char* onlyState;
+    int state;
+    bool acts;
+  };
+  const Case cases[] = {
+      {"", MachineUnit::state_move, true},         {"", MachineUnit::state_stop, true},
+      {"move", MachineUnit::state_move, true},     {"move", MachineUnit::state_stop, false},
+      {"stop", MachineUnit::state_stop, true},     {"stop", MachineUnit::state_sleep, false},
+      {"nowhere", MachineUnit::state_move, false}, {"sleep", MachineUnit::state_sleep, true},
+  };
+  for (const Case& c : cases) {
+    UnitPtr unit = board.createCreep("pauser", RouteSubType::main, 0);
+    ASSERT_TRUE(unit);
+    pugi::xml_document doc;
+    const std::string text = std::string(R"(<runeventsbytime frequence="1" onlystate=")") + c.onlyState +
+                             R"("><eventlist><testcount name="probe"/></eventlist></runeventsbytime>)";
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    unit->addSkill(UnitSkill::create(doc.first_child(), unit.get()));
+    unit->start(c.state);
+    ASSERT_TRUE(unit->isState(c.state)) << MachineUnit::stateName(c.state);
+    CountingEvent::counts().clear();
+    unit->update(1.5f);
+    EXPECT_EQ(CountingEvent::counts()["probe"], c.acts ? 1 : 0)
+        << '"' << c.onlyState << "\" in " << MachineUnit::stateName(c.state);
+    unit->clear();
+  }
 }
 
 } // namespace
