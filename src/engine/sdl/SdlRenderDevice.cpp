@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlBlendMode.h"
+#include "engine/sdl/SoftwareBlend.h"
 
 #include <SDL.h>
 
@@ -679,7 +680,7 @@ bool SdlRenderDevice::planStretch(TextureHandle handle, const Entry& entry, std:
   return true;
 }
 
-SDL_Texture* SdlRenderDevice::buildStretched(const Entry& entry, const StretchKey& key)
+SDL_Texture* SdlRenderDevice::buildStretched(const Entry& entry, const StretchKey& key, int shown[4])
 {
   void* pixels = nullptr;
   int pitch = 0;
@@ -711,6 +712,31 @@ SDL_Texture* SdlRenderDevice::buildStretched(const Entry& entry, const StretchKe
         for (int y = 0; y < key.dh / 2; ++y)
           std::swap_ranges(row(y), row(y) + key.dw, row(key.dh - 1 - y));
     }
+    if (ok) {
+      // The box around every pixel with some alpha: blending a transparent pixel leaves the target as
+      // it was, so the transparent margins of a sprite need no blending.
+      const auto* rows = static_cast<const std::uint8_t*>(outPixels);
+      Uint32 rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+      int bpp = 0;
+      SDL_PixelFormatEnumToMasks(format, &bpp, &rMask, &gMask, &bMask, &aMask);
+      int x0 = key.dw, y0 = key.dh, x1 = -1, y1 = -1;
+      for (int y = 0; y < key.dh; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(rows + std::ptrdiff_t(y) * outPitch);
+        int first = 0;
+        while (first < key.dw && (row[first] & aMask) == 0)
+          ++first;
+        if (first == key.dw)
+          continue;
+        int last = key.dw - 1;
+        while ((row[last] & aMask) == 0)
+          --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
+      }
+      if (x1 < 0)
+        shown[0] = shown[1] = shown[2] = shown[3] = 0;
+      else
+        shown[0] = x0, shown[1] = y0, shown[2] = x1 - x0 + 1, shown[3] = y1 - y0 + 1;
+    }
     SDL_UnlockTexture(out);
   }
   SDL_FreeSurface(stretched);
@@ -733,17 +759,22 @@ bool SdlRenderDevice::drawStretched(const Entry& entry, std::int64_t mode, const
     stretched_.splice(stretched_.begin(), stretched_, found->second);
     ++stretchStats_.hits;
   } else {
-    SDL_Texture* texture = buildStretched(entry, key);
+    int shown[4];
+    SDL_Texture* texture = buildStretched(entry, key, shown);
     if (!texture)
       return false;
     ++stretchStats_.misses;
     const std::size_t bytes = static_cast<std::size_t>(key.dw) * static_cast<std::size_t>(key.dh) * 4;
     stretched_.push_front(Stretched{key, texture, bytes});
+    std::copy(shown, shown + 4, stretched_.front().shown);
     stretchIndex_[key] = stretched_.begin();
     stretchStats_.bytes += bytes;
     trimStretched(stretchBudget_);
   }
   Stretched& kept = stretched_.front();
+  if (key.flip == SDL_FLIP_NONE && mode == SDL_BLENDMODE_BLEND && target_ == 0 && surface_ &&
+      surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && entry.format == SDL_PIXELFORMAT_ABGR8888)
+    return blendKept(kept, dst, tint);
   if (kept.blendMode != mode) {
     SDL_SetTextureBlendMode(kept.texture, static_cast<SDL_BlendMode>(mode));
     kept.blendMode = mode;
@@ -753,8 +784,42 @@ bool SdlRenderDevice::drawStretched(const Entry& entry, std::int64_t mode, const
     SDL_SetTextureAlphaMod(kept.texture, tint.a);
     kept.mod = tint;
   }
+  if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) {
+    if (kept.shown[2] == 0)
+      return true; // nothing in it shows
+    const SDL_Rect from{kept.shown[0], kept.shown[1], kept.shown[2], kept.shown[3]};
+    const SDL_Rect to{dst[0] + from.x, dst[1] + from.y, from.w, from.h};
+    return SDL_RenderCopy(renderer_, kept.texture, &from, &to) == 0;
+  }
   const SDL_Rect to{dst[0], dst[1], dst[2], dst[3]};
   return SDL_RenderCopy(renderer_, kept.texture, nullptr, &to) == 0;
+}
+
+bool SdlRenderDevice::blendKept(const Stretched& kept, const int dst[4], Color4B tint)
+{
+  // The part of the frame that shows, on the screen and inside the clip; unstretched, clipping takes
+  // whole pixels away and changes none of the others.
+  int x0 = dst[0] + kept.shown[0], y0 = dst[1] + kept.shown[1];
+  int x1 = x0 + kept.shown[2], y1 = y0 + kept.shown[3];
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, surface_->w), y1 = std::min(y1, surface_->h);
+  if (clipSet_) {
+    x0 = std::max(x0, clipPixels_[0]), y0 = std::max(y0, clipPixels_[1]);
+    x1 = std::min(x1, clipPixels_[0] + clipPixels_[2]), y1 = std::min(y1, clipPixels_[1] + clipPixels_[3]);
+  }
+  if (x1 <= x0 || y1 <= y0)
+    return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  // What SDL has been asked to draw so far goes first.
+  if (SDL_RenderFlush(renderer_) != 0 || SDL_LockTexture(kept.texture, nullptr, &pixels, &pitch) != 0)
+    return false;
+  const auto* from = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y0 - dst[1]) * pitch +
+                     std::ptrdiff_t(x0 - dst[0]) * 4;
+  auto* to = static_cast<std::uint8_t*>(surface_->pixels) + std::ptrdiff_t(y0) * surface_->pitch +
+             std::ptrdiff_t(x0) * 4;
+  blendAbgrOntoArgb(from, pitch, to, surface_->pitch, x1 - x0, y1 - y0, tint);
+  SDL_UnlockTexture(kept.texture);
+  return true;
 }
 
 void SdlRenderDevice::trimStretched(std::size_t budget)

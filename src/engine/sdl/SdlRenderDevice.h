@@ -102,6 +102,7 @@ private:
     std::size_t bytes = 0;
     std::int64_t blendMode = -1;
     Color4B mod{255, 255, 255, 255};
+    int shown[4] = {0, 0, 0, 0}; // x, y, w, h of the pixels that are not fully transparent
   };
   /// Whether one quad (corners bl, br, tl, tr) is one that SDL's software path stretches as an upright
   /// rectangle and that a plain copy of a kept frame draws with the same pixels; if so, the frame's key,
@@ -111,9 +112,11 @@ private:
   /// Draws a planned quad from the kept frames, stretching and keeping it first when it is new.
   bool drawStretched(const Entry& entry, std::int64_t mode, const StretchKey& key, const int dst[4],
                      Color4B tint);
+  /// Blends a kept upright frame straight onto the screen surface, with SDL's own arithmetic.
+  bool blendKept(const Stretched& kept, const int dst[4], Color4B tint);
   /// SDL_TEXTUREACCESS_STREAMING in software (the pixels can then be read in place), static otherwise.
   int readableAccess() const;
-  SDL_Texture* buildStretched(const Entry& entry, const StretchKey& key);
+  SDL_Texture* buildStretched(const Entry& entry, const StretchKey& key, int shown[4]);
   /// Forgets the kept frames of `texture` read from the w x h texels at (x, y), or all of them when w < 0.
   void dropStretched(TextureHandle texture, int x = 0, int y = 0, int w = -1, int h = -1);
   void trimStretched(std::size_t budget);

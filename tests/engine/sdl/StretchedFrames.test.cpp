@@ -14,17 +14,19 @@ namespace {
 constexpr int kW = 96, kH = 72; // the headless frame
 constexpr int kTex = 40;        // the texture is kTex x kTex
 
-/// Every texel different and translucent in places, so that a texel from the wrong place or a blend done
-/// in another order shows.
+/// Every texel different: a clear margin as sprites have, opaque and translucent texels inside it, so that a
+/// texel from the wrong place or a blend done in another order shows.
 eng::ImageData picture(int seed, bool opaque = false)
 {
   eng::ImageData image = solidImage(kTex, kTex, {0, 0, 0, 0});
   for (int y = 0; y < kTex; ++y)
-    for (int x = 0; x < kTex; ++x)
+    for (int x = 0; x < kTex; ++x) {
+      const bool margin = x < 4 || y < 3 || x >= kTex - 5;
+      const int alpha = opaque ? 255 : margin ? 0 : (x * y) % 7 == 0 ? 255 : 40 + 5 * ((x + y) % 43);
       setPixel(image, x, y,
                {static_cast<std::uint8_t>(7 * x + 3 * y + seed), static_cast<std::uint8_t>(11 * y + x),
-                static_cast<std::uint8_t>(5 * (x ^ y) + seed),
-                opaque ? std::uint8_t{255} : static_cast<std::uint8_t>(40 + 5 * ((x + y) % 43))});
+                static_cast<std::uint8_t>(5 * (x ^ y) + seed), static_cast<std::uint8_t>(alpha)});
+    }
   return image;
 }
 

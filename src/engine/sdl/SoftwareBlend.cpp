@@ -1,0 +1,124 @@
+// @file Alpha blending the way SDL's software blit does it.
+#include "engine/sdl/SoftwareBlend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng::sdl {
+namespace {
+
+// Unmodulated, SDL takes its per-pixel alpha blitter: a shift by eight instead of a division, with opaque
+// and transparent pixels taken as they are.
+#if defined(__SSE2__)
+/// Four pixels at once. ((s - d) * a >> 8) + d is (s * a + d * (256 - a)) >> 8, which stays within 16 bits.
+int blendPlainFour(const std::uint32_t* s, std::uint32_t* d, int w)
+{
+  const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i lowByte = _mm_set1_epi32(0xff), greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m128i c256 = _mm_set1_epi16(256), c255 = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m128i abgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i alpha = _mm_and_si128(abgr, alphaBits);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits), clear = _mm_cmpeq_epi32(alpha, zero);
+    if (_mm_movemask_epi8(clear) == 0xffff)
+      continue;
+    // Red and blue change places: the source in the screen's layout.
+    const __m128i src = _mm_or_si128(_mm_and_si128(abgr, greenAlpha),
+                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(abgr, 16), lowByte),
+                                                  _mm_slli_epi32(_mm_and_si128(abgr, lowByte), 16)));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    __m128i halves[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i s16 = k == 0 ? _mm_unpacklo_epi8(src, zero) : _mm_unpackhi_epi8(src, zero);
+      const __m128i d16 = k == 0 ? _mm_unpacklo_epi8(dst, zero) : _mm_unpackhi_epi8(dst, zero);
+      const __m128i a16 =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      const __m128i colour = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c256, a16))), 8);
+      const __m128i alphaOut =
+          _mm_add_epi16(a16, _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)), 8));
+      halves[k] = _mm_or_si128(_mm_andnot_si128(alphaLanes, colour), _mm_and_si128(alphaLanes, alphaOut));
+    }
+    const __m128i blended = _mm_packus_epi16(halves[0], halves[1]);
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, src), _mm_and_si128(clear, dst)),
+                                     _mm_andnot_si128(_mm_or_si128(opaque, clear), blended));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+  }
+  return x;
+}
+#endif
+
+void blendPlain(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h)
+{
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * srcPitch);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dstPitch);
+#if defined(__SSE2__)
+    for (int x = blendPlainFour(s, d, w); x < w; ++x) {
+#else
+    for (int x = 0; x < w; ++x) {
+#endif
+      const std::uint32_t p = s[x];
+      const int a = static_cast<int>(p >> 24);
+      if (a == 0)
+        continue;
+      const int sr = static_cast<int>(p & 0xff), sg = static_cast<int>((p >> 8) & 0xff),
+                sb = static_cast<int>((p >> 16) & 0xff);
+      if (a == 255) {
+        d[x] = 0xff000000u | static_cast<std::uint32_t>(sr << 16 | sg << 8 | sb);
+        continue;
+      }
+      const std::uint32_t q = d[x];
+      const int dr = static_cast<int>((q >> 16) & 0xff), dg = static_cast<int>((q >> 8) & 0xff),
+                db = static_cast<int>(q & 0xff), da = static_cast<int>(q >> 24);
+      // (s - d) * a may be negative: SDL shifts it arithmetically, so do we (C++20 defines it so).
+      const int r = (((sr - dr) * a) >> 8) + dr, g = (((sg - dg) * a) >> 8) + dg,
+                b = (((sb - db) * a) >> 8) + db, oa = a + ((da * (255 - a)) >> 8);
+      d[x] = static_cast<std::uint32_t>(oa) << 24 | static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    }
+  }
+}
+
+// Modulated, SDL takes its generic blitter: divisions by 255, the source made premultiplied first.
+void blendModulated(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
+                    Color4B mod)
+{
+  const bool colour = mod.r != 255 || mod.g != 255 || mod.b != 255, alpha = mod.a != 255;
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * srcPitch);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dstPitch);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = s[x];
+      unsigned sr = p & 0xff, sg = (p >> 8) & 0xff, sb = (p >> 16) & 0xff, a = p >> 24;
+      if (colour)
+        sr = sr * mod.r / 255, sg = sg * mod.g / 255, sb = sb * mod.b / 255;
+      if (alpha)
+        a = a * mod.a / 255;
+      if (a < 255)
+        sr = sr * a / 255, sg = sg * a / 255, sb = sb * a / 255;
+      const std::uint32_t q = d[x];
+      const unsigned dr = (q >> 16) & 0xff, dg = (q >> 8) & 0xff, db = q & 0xff, da = q >> 24;
+      const unsigned r = sr + (255 - a) * dr / 255, g = sg + (255 - a) * dg / 255,
+                     b = sb + (255 - a) * db / 255, oa = a + (255 - a) * da / 255;
+      d[x] = oa << 24 | r << 16 | g << 8 | b;
+    }
+  }
+}
+
+} // namespace
+
+void blendAbgrOntoArgb(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
+                       Color4B mod)
+{
+  if (w <= 0 || h <= 0)
+    return;
+  if (mod == Color4B{255, 255, 255, 255})
+    blendPlain(src, srcPitch, dst, dstPitch, w, h);
+  else
+    blendModulated(src, srcPitch, dst, dstPitch, w, h, mod);
+}
+
+} // namespace eng::sdl
