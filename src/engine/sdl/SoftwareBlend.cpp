@@ -4,6 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BG_BLEND_AVX2 1
+#endif
 
 namespace eng::sdl {
 namespace {
@@ -51,16 +55,71 @@ int blendPlainFour(const std::uint32_t* s, std::uint32_t* d, int w)
 }
 #endif
 
+#if defined(BG_BLEND_AVX2)
+/// Eight pixels at once, where the processor has AVX2; the same steps as blendPlainFour in each half.
+__attribute__((target("avx2"))) int blendPlainEight(const std::uint32_t* s, std::uint32_t* d, int w)
+{
+  const __m256i zero = _mm256_setzero_si256(), alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i redBlue = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3,
+                                           6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m256i alphaOfEach = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6,
+                                               -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+  const __m256i c256 = _mm256_set1_epi16(256), c255 = _mm256_set1_epi16(255);
+  const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i abgr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i alpha = _mm256_and_si256(abgr, alphaBits);
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaBits), clear = _mm256_cmpeq_epi32(alpha, zero);
+    if (_mm256_movemask_epi8(clear) == -1)
+      continue;
+    const __m256i src = _mm256_shuffle_epi8(abgr, redBlue);
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), src);
+      continue;
+    }
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    __m256i halves[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m256i s16 = k == 0 ? _mm256_unpacklo_epi8(src, zero) : _mm256_unpackhi_epi8(src, zero);
+      const __m256i d16 = k == 0 ? _mm256_unpacklo_epi8(dst, zero) : _mm256_unpackhi_epi8(dst, zero);
+      const __m256i a16 = _mm256_shuffle_epi8(s16, alphaOfEach);
+      const __m256i colour =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s16, a16),
+                                             _mm256_mullo_epi16(d16, _mm256_sub_epi16(c256, a16))),
+                            8);
+      const __m256i alphaOut =
+          _mm256_add_epi16(a16, _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(c255, a16)), 8));
+      halves[k] = _mm256_blendv_epi8(colour, alphaOut, alphaLanes);
+    }
+    const __m256i blended = _mm256_packus_epi16(halves[0], halves[1]);
+    const __m256i out = _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dst, clear), src, opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+  }
+  return x;
+}
+
+bool hasAvx2()
+{
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 void blendPlain(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h)
 {
   for (int y = 0; y < h; ++y) {
     const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * srcPitch);
     auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dstPitch);
-#if defined(__SSE2__)
-    for (int x = blendPlainFour(s, d, w); x < w; ++x) {
-#else
-    for (int x = 0; x < w; ++x) {
+    int done = 0;
+#if defined(BG_BLEND_AVX2)
+    if (hasAvx2())
+      done = blendPlainEight(s, d, w);
 #endif
+#if defined(__SSE2__)
+    done += blendPlainFour(s + done, d + done, w - done);
+#endif
+    for (int x = done; x < w; ++x) {
       const std::uint32_t p = s[x];
       const int a = static_cast<int>(p >> 24);
       if (a == 0)
