@@ -99,6 +99,46 @@ __attribute__((target("avx2"))) int blendPlainEight(const std::uint32_t* s, std:
   return x;
 }
 
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x)
+{
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+/// Modulated, eight at a time: every step of the generic blitter applied to every pixel, since each is
+/// the identity where SDL would skip it (x * 255 / 255 is x), and x / 255 is (x + 1 + (x >> 8)) >> 8
+/// for every product of two bytes.
+__attribute__((target("avx2"))) int blendModulatedEight(const std::uint32_t* s, std::uint32_t* d, int w,
+                                                        Color4B mod)
+{
+  const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+  const __m256i redBlue = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3,
+                                           6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m256i alphaOfEach = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6,
+                                               -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+  const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i mod16 = _mm256_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b, mod.a, mod.r,
+                                         mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i abgr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i src = _mm256_shuffle_epi8(abgr, redBlue);
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    __m256i halves[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m256i s16 = k == 0 ? _mm256_unpacklo_epi8(src, zero) : _mm256_unpackhi_epi8(src, zero);
+      const __m256i d16 = k == 0 ? _mm256_unpacklo_epi8(dst, zero) : _mm256_unpackhi_epi8(dst, zero);
+      const __m256i tinted = div255(_mm256_mullo_epi16(s16, mod16));
+      const __m256i a16 = _mm256_shuffle_epi8(tinted, alphaOfEach);
+      const __m256i premultiplied = div255(_mm256_mullo_epi16(tinted, a16));
+      const __m256i kept = div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(c255, a16)));
+      halves[k] = _mm256_add_epi16(_mm256_blendv_epi8(premultiplied, tinted, alphaLanes), kept);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(halves[0], halves[1]));
+  }
+  return x;
+}
+
 bool hasAvx2()
 {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -149,7 +189,12 @@ void blendModulated(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, in
   for (int y = 0; y < h; ++y) {
     const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * srcPitch);
     auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dstPitch);
-    for (int x = 0; x < w; ++x) {
+    int done = 0;
+#if defined(BG_BLEND_AVX2)
+    if (hasAvx2())
+      done = blendModulatedEight(s, d, w, mod);
+#endif
+    for (int x = done; x < w; ++x) {
       const std::uint32_t p = s[x];
       unsigned sr = p & 0xff, sg = (p >> 8) & 0xff, sb = (p >> 16) & 0xff, a = p >> 24;
       if (colour)
