@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlBlendMode.h"
+#include "engine/sdl/SoftwareBlend.h"
 
 #include <SDL.h>
 
@@ -154,6 +155,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurfa
   SDL_RendererInfo info{};
   software_ =
       renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (!software_)
+    stretchBudget_ = 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice()
@@ -163,6 +166,7 @@ SdlRenderDevice::~SdlRenderDevice()
 
 void SdlRenderDevice::close()
 {
+  trimStretched(0);
   for (auto& [handle, entry] : textures_)
     SDL_DestroyTexture(entry.texture);
   textures_.clear();
@@ -197,8 +201,7 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
     opaque = image.pixels[i] == 255;
   // An opaque picture is kept in the screen's own layout, so that copying it converts nothing.
   const Uint32 format = opaque ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, format, readableAccess(), image.width, image.height);
   if (!texture) {
     logLevel(LogLevel::Error, "texture: cannot create %dx%d: %s", image.width, image.height, SDL_GetError());
     return 0;
@@ -221,7 +224,8 @@ TextureHandle SdlRenderDevice::createTexture(const ImageData& image)
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, image.width, image.height, false, SDL_BLENDMODE_BLEND, opaque};
+  textures_[handle] =
+      Entry{texture, image.width, image.height, false, SDL_BLENDMODE_BLEND, opaque, format, software_};
   return handle;
 }
 
@@ -232,6 +236,7 @@ void SdlRenderDevice::destroyTexture(TextureHandle texture)
     return;
   if (texture == target_)
     setRenderTarget(0);
+  dropStretched(texture);
   SDL_DestroyTexture(it->second.texture);
   textures_.erase(it);
   if (lastTexture_ == texture)
@@ -248,7 +253,7 @@ TextureHandle SdlRenderDevice::createPageTexture(int width, int height)
       (info.max_texture_height > 0 && info.max_texture_height < height))
     return 0;
   SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, readableAccess(), width, height);
   if (!texture) {
     logLevel(LogLevel::Warning, "texture page: cannot create %dx%d (%s); pictures keep textures of their own",
              width, height, SDL_GetError());
@@ -257,7 +262,8 @@ TextureHandle SdlRenderDevice::createPageTexture(int width, int height)
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, width, height, false, SDL_BLENDMODE_BLEND, false};
+  textures_[handle] =
+      Entry{texture, width, height, false, SDL_BLENDMODE_BLEND, false, SDL_PIXELFORMAT_RGBA32, software_};
   return handle;
 }
 
@@ -269,6 +275,7 @@ bool SdlRenderDevice::updateTexture(TextureHandle texture, int x, int y, const I
           static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 ||
       x < 0 || y < 0 || x + image.width > it->second.width || y + image.height > it->second.height)
     return false;
+  dropStretched(texture, x, y, image.width, image.height);
   const SDL_Rect rect{x, y, image.width, image.height};
   if (SDL_UpdateTexture(it->second.texture, &rect, image.pixels.data(), image.width * 4) != 0) {
     logLevel(LogLevel::Error, "texture page: cannot upload %dx%d: %s", image.width, image.height,
@@ -295,7 +302,7 @@ TextureHandle SdlRenderDevice::createRenderTarget(int width, int height)
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const TextureHandle handle = nextTextureHandle();
-  textures_[handle] = Entry{texture, width, height, true, SDL_BLENDMODE_BLEND};
+  textures_[handle] = Entry{texture, width, height, true, SDL_BLENDMODE_BLEND, false, SDL_PIXELFORMAT_RGBA32};
   // A new target holds whatever the driver left in it: start it transparent.
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, texture);
@@ -347,6 +354,7 @@ void SdlRenderDevice::setClip(const std::optional<Rect>& clip)
 void SdlRenderDevice::applyClip()
 {
   clipEmpty_ = false;
+  clipSet_ = false;
   if (!renderer_)
     return;
   if (!clip_) {
@@ -366,6 +374,8 @@ void SdlRenderDevice::applyClip()
   const SDL_Rect rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                       static_cast<int>(y1 - y0)};
   SDL_RenderSetClipRect(renderer_, &rect);
+  clipSet_ = true;
+  clipPixels_[0] = rect.x, clipPixels_[1] = rect.y, clipPixels_[2] = rect.w, clipPixels_[3] = rect.h;
 }
 
 bool SdlRenderDevice::supportsCustomBlending()
@@ -541,6 +551,8 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
     // may mix quads with lone triangles (progress fans on the same page): those step by three.
     const auto& entry = textures_.find(texture)->second;
     int pending = 0; // first index of the triangles not yet drawn
+    StretchKey key;
+    int dst[4];
     for (int at = 0; at < indexCount && rc == 0;) {
       const int* q = indices + at;
       bool quad = at + 6 <= indexCount && q[3] == q[2] && q[4] == q[1];
@@ -559,6 +571,12 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
           pending = at + 6;
         else
           pending = at;
+      } else if (planStretch(texture, entry, mode, vertices, corners, key, dst)) {
+        if (pending < at)
+          rc = geometryPart(indices + pending, at - pending);
+        pending = at;
+        if (rc == 0 && drawStretched(entry, mode, key, dst, vertices[corners[0]].color))
+          pending = at + 6;
       }
       at += 6;
     }
@@ -578,6 +596,276 @@ void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendFunc blend, cons
     ++frame_.texturesBound;
     lastTexture_ = texture;
   }
+}
+
+int SdlRenderDevice::readableAccess() const
+{
+  return software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+std::size_t SdlRenderDevice::StretchKeyHash::operator()(const StretchKey& k) const
+{
+  std::uint64_t h = 1469598103934665603ull;
+  for (const std::uint64_t part : {std::uint64_t{k.texture}, std::uint64_t(std::uint32_t(k.sx)),
+                                   std::uint64_t(std::uint32_t(k.sy)), std::uint64_t(std::uint32_t(k.sw)),
+                                   std::uint64_t(std::uint32_t(k.sh)), std::uint64_t(std::uint32_t(k.dw)),
+                                   std::uint64_t(std::uint32_t(k.dh)), std::uint64_t(std::uint32_t(k.flip))})
+    h = (h ^ part) * 1099511628211ull;
+  return static_cast<std::size_t>(h);
+}
+
+bool SdlRenderDevice::planStretch(TextureHandle handle, const Entry& entry, std::int64_t mode,
+                                  const Vertex* vertices, const int quad[4], StretchKey& key,
+                                  int dst[4]) const
+{
+  if (stretchBudget_ == 0 || !entry.lockable || entry.target)
+    return false;
+  const Vertex &bl = vertices[quad[0]], &br = vertices[quad[1]], &tl = vertices[quad[2]],
+               &tr = vertices[quad[3]];
+  for (const Vertex* v : {&br, &tl, &tr})
+    if (std::memcmp(&v->color, &bl.color, sizeof(Color4B)) != 0)
+      return false;
+  // An upright rectangle on screen whose texel rectangle follows its sides: what SDL's software path
+  // turns into one stretched copy. Anything else it rasterises as triangles, and so do we.
+  if (!(bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y && bl.u == tl.u && br.u == tr.u &&
+        bl.v == br.v && tl.v == tr.v && tr.x > tl.x && bl.y > tl.y))
+    return false;
+  constexpr float kLimit = 1 << 24;
+  const float texW = static_cast<float>(entry.width), texH = static_cast<float>(entry.height);
+  const float fu0 = tl.u * texW, fv0 = tl.v * texH, fu1 = tr.u * texW, fv1 = bl.v * texH;
+  const float fw = tr.x - tl.x, fh = bl.y - tl.y;
+  for (const float f : {fu0, fv0, fu1, fv1, tl.x, tl.y, fw, fh})
+    if (!(std::fabs(f) < kLimit))
+      return false;
+  // The same arithmetic as SDL's: texels and pixels truncated from the top-left corner, in float.
+  int sx = static_cast<int>(fu0), sy = static_cast<int>(fv0);
+  int sw = static_cast<int>(fu1 - static_cast<float>(sx)),
+      sh = static_cast<int>(fv1 - static_cast<float>(sy));
+  int flip = SDL_FLIP_NONE;
+  if (sw < 0)
+    flip |= SDL_FLIP_HORIZONTAL, sw = -sw, sx -= sw;
+  if (sh < 0)
+    flip |= SDL_FLIP_VERTICAL, sh = -sh, sy -= sh;
+  const int dx = static_cast<int>(tl.x), dy = static_cast<int>(tl.y);
+  const int dw = static_cast<int>(fw), dh = static_cast<int>(fh);
+  if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > entry.width || sy + sh > entry.height || dw <= 0 ||
+      dh <= 0 || (dw == sw && dh == sh))
+    return false; // clipped to the texture, empty, or not stretched at all: SDL's own way
+  if (static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * 4 > stretchBudget_ / 4)
+    return false;
+  if (flip != SDL_FLIP_NONE) {
+    // A mirrored copy is stretched whole, mirrored and then blended with its tint, which a kept frame
+    // repeats; except in the modes that tint before mirroring.
+    if (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD)
+      return false;
+  } else if (clipSet_) {
+    // An upright stretch lying on the target but across the clip is stretched from the clipped texels
+    // only (a slightly different sampling); one reaching off the target is stretched whole.
+    int targetW = surface_ ? surface_->w : 0, targetH = surface_ ? surface_->h : 0;
+    if (target_ != 0) {
+      const auto it = textures_.find(target_);
+      if (it == textures_.end())
+        return false;
+      targetW = it->second.width, targetH = it->second.height;
+    }
+    const bool onTarget = dx >= 0 && dy >= 0 && dx + dw <= targetW && dy + dh <= targetH;
+    const bool inClip = dx >= clipPixels_[0] && dy >= clipPixels_[1] &&
+                        dx + dw <= clipPixels_[0] + clipPixels_[2] &&
+                        dy + dh <= clipPixels_[1] + clipPixels_[3];
+    if (onTarget && !inClip)
+      return false;
+  }
+  key = StretchKey{handle, sx, sy, sw, sh, dw, dh, flip};
+  dst[0] = dx, dst[1] = dy, dst[2] = dw, dst[3] = dh;
+  return true;
+}
+
+SDL_Texture* SdlRenderDevice::buildStretched(const Entry& entry, const StretchKey& key, int shown[4])
+{
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0)
+    return nullptr;
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, entry.width, entry.height, 32, pitch, entry.format);
+  // Mirrored copies are stretched, then turned into the screen's layout and mirrored, as SDL does.
+  const Uint32 format = key.flip != SDL_FLIP_NONE ? Uint32{SDL_PIXELFORMAT_ARGB8888} : entry.format;
+  SDL_Texture* out = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, key.dw, key.dh);
+  SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, key.dw, key.dh, 32, entry.format);
+  void* outPixels = nullptr;
+  int outPitch = 0;
+  bool ok = source && out && stretched && SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0;
+  if (ok) {
+    const SDL_Rect from{key.sx, key.sy, key.sw, key.sh};
+    ok = SDL_SoftStretchLinear(source, &from, stretched, nullptr) == 0 &&
+         SDL_ConvertPixels(key.dw, key.dh, entry.format, stretched->pixels, stretched->pitch, format,
+                           outPixels, outPitch) == 0;
+    if (ok && key.flip != SDL_FLIP_NONE) {
+      auto* rows = static_cast<std::uint8_t*>(outPixels);
+      const auto row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(rows + std::ptrdiff_t(y) * outPitch);
+      };
+      if (key.flip & SDL_FLIP_HORIZONTAL)
+        for (int y = 0; y < key.dh; ++y)
+          std::reverse(row(y), row(y) + key.dw);
+      if (key.flip & SDL_FLIP_VERTICAL)
+        for (int y = 0; y < key.dh / 2; ++y)
+          std::swap_ranges(row(y), row(y) + key.dw, row(key.dh - 1 - y));
+    }
+    if (ok) {
+      // The box around every pixel with some alpha: blending a transparent pixel leaves the target as
+      // it was, so the transparent margins of a sprite need no blending.
+      const auto* rows = static_cast<const std::uint8_t*>(outPixels);
+      Uint32 rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+      int bpp = 0;
+      SDL_PixelFormatEnumToMasks(format, &bpp, &rMask, &gMask, &bMask, &aMask);
+      int x0 = key.dw, y0 = key.dh, x1 = -1, y1 = -1;
+      for (int y = 0; y < key.dh; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(rows + std::ptrdiff_t(y) * outPitch);
+        int first = 0;
+        while (first < key.dw && (row[first] & aMask) == 0)
+          ++first;
+        if (first == key.dw)
+          continue;
+        int last = key.dw - 1;
+        while ((row[last] & aMask) == 0)
+          --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
+      }
+      if (x1 < 0)
+        shown[0] = shown[1] = shown[2] = shown[3] = 0;
+      else
+        shown[0] = x0, shown[1] = y0, shown[2] = x1 - x0 + 1, shown[3] = y1 - y0 + 1;
+    }
+    SDL_UnlockTexture(out);
+  }
+  SDL_FreeSurface(stretched);
+  SDL_FreeSurface(source);
+  SDL_UnlockTexture(entry.texture);
+  if (!ok) {
+    if (out)
+      SDL_DestroyTexture(out);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);
+  return out;
+}
+
+bool SdlRenderDevice::drawStretched(const Entry& entry, std::int64_t mode, const StretchKey& key,
+                                    const int dst[4], Color4B tint)
+{
+  auto found = stretchIndex_.find(key);
+  if (found != stretchIndex_.end()) {
+    stretched_.splice(stretched_.begin(), stretched_, found->second);
+    ++stretchStats_.hits;
+  } else {
+    int shown[4];
+    SDL_Texture* texture = buildStretched(entry, key, shown);
+    if (!texture)
+      return false;
+    ++stretchStats_.misses;
+    const std::size_t bytes = static_cast<std::size_t>(key.dw) * static_cast<std::size_t>(key.dh) * 4;
+    stretched_.push_front(Stretched{key, texture, bytes});
+    std::copy(shown, shown + 4, stretched_.front().shown);
+    stretchIndex_[key] = stretched_.begin();
+    stretchStats_.bytes += bytes;
+    trimStretched(stretchBudget_);
+  }
+  Stretched& kept = stretched_.front();
+  if (key.flip == SDL_FLIP_NONE && mode == SDL_BLENDMODE_BLEND && target_ == 0 && surface_ &&
+      surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && entry.format == SDL_PIXELFORMAT_ABGR8888)
+    return blendKept(kept, dst, tint);
+  if (kept.blendMode != mode) {
+    SDL_SetTextureBlendMode(kept.texture, static_cast<SDL_BlendMode>(mode));
+    kept.blendMode = mode;
+  }
+  if (kept.mod != tint) {
+    SDL_SetTextureColorMod(kept.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(kept.texture, tint.a);
+    kept.mod = tint;
+  }
+  if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) {
+    if (kept.shown[2] == 0)
+      return true; // nothing in it shows
+    const SDL_Rect from{kept.shown[0], kept.shown[1], kept.shown[2], kept.shown[3]};
+    const SDL_Rect to{dst[0] + from.x, dst[1] + from.y, from.w, from.h};
+    return SDL_RenderCopy(renderer_, kept.texture, &from, &to) == 0;
+  }
+  const SDL_Rect to{dst[0], dst[1], dst[2], dst[3]};
+  return SDL_RenderCopy(renderer_, kept.texture, nullptr, &to) == 0;
+}
+
+bool SdlRenderDevice::blendKept(const Stretched& kept, const int dst[4], Color4B tint)
+{
+  // The part of the frame that shows, on the screen and inside the clip; unstretched, clipping takes
+  // whole pixels away and changes none of the others.
+  int x0 = dst[0] + kept.shown[0], y0 = dst[1] + kept.shown[1];
+  int x1 = x0 + kept.shown[2], y1 = y0 + kept.shown[3];
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, surface_->w), y1 = std::min(y1, surface_->h);
+  if (clipSet_) {
+    x0 = std::max(x0, clipPixels_[0]), y0 = std::max(y0, clipPixels_[1]);
+    x1 = std::min(x1, clipPixels_[0] + clipPixels_[2]), y1 = std::min(y1, clipPixels_[1] + clipPixels_[3]);
+  }
+  if (x1 <= x0 || y1 <= y0)
+    return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  // What SDL has been asked to draw so far goes first.
+  if (SDL_RenderFlush(renderer_) != 0 || SDL_LockTexture(kept.texture, nullptr, &pixels, &pitch) != 0)
+    return false;
+  const auto* from = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y0 - dst[1]) * pitch +
+                     std::ptrdiff_t(x0 - dst[0]) * 4;
+  auto* to = static_cast<std::uint8_t*>(surface_->pixels) + std::ptrdiff_t(y0) * surface_->pitch +
+             std::ptrdiff_t(x0) * 4;
+  blendAbgrOntoArgb(from, pitch, to, surface_->pitch, x1 - x0, y1 - y0, tint);
+  SDL_UnlockTexture(kept.texture);
+  return true;
+}
+
+void SdlRenderDevice::trimStretched(std::size_t budget)
+{
+  // The newest frame stays even over budget: it is about to be drawn.
+  while (!stretched_.empty() && stretchStats_.bytes > budget && (budget == 0 || stretched_.size() > 1)) {
+    Stretched& last = stretched_.back();
+    stretchStats_.bytes -= last.bytes;
+    stretchIndex_.erase(last.key);
+    if (renderer_)
+      SDL_DestroyTexture(last.texture);
+    stretched_.pop_back();
+  }
+  stretchStats_.entries = stretched_.size();
+}
+
+void SdlRenderDevice::dropStretched(TextureHandle texture, int x, int y, int w, int h)
+{
+  // Linear filtering reads a texel beyond the rectangle's edge; two keeps clear of rounding.
+  constexpr int kReach = 2;
+  for (auto it = stretched_.begin(); it != stretched_.end();) {
+    const StretchKey& k = it->key;
+    const bool hit = k.texture == texture && (w < 0 || (k.sx - kReach < x + w && x < k.sx + k.sw + kReach &&
+                                                        k.sy - kReach < y + h && y < k.sy + k.sh + kReach));
+    if (!hit) {
+      ++it;
+      continue;
+    }
+    stretchStats_.bytes -= it->bytes;
+    stretchIndex_.erase(k);
+    if (renderer_)
+      SDL_DestroyTexture(it->texture);
+    it = stretched_.erase(it);
+  }
+  stretchStats_.entries = stretched_.size();
+}
+
+void SdlRenderDevice::setStretchCacheBudget(std::size_t bytes)
+{
+  stretchBudget_ = software_ ? bytes : 0;
+  trimStretched(stretchBudget_);
+}
+
+SdlRenderDevice::StretchCacheStats SdlRenderDevice::stretchCacheStats() const
+{
+  return stretchStats_;
 }
 
 void SdlRenderDevice::present()

@@ -1,0 +1,55 @@
+// @file Our blending of straight-alpha pixels onto the screen gives the bytes SDL's software blit gives,
+// for every source colour and alpha over every screen value, with and without modulation.
+#include "engine/sdl/SoftwareBlend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(SoftwareBlend, EveryColourAndAlphaBlendsToSdlsOwnBytes)
+{
+  const eng::Color4B mods[] = {{255, 255, 255, 255}, {255, 255, 255, 200}, {200, 255, 255, 255},
+                               {0, 128, 255, 255},   {17, 99, 240, 33},    {255, 255, 255, 1}};
+  // One row per source alpha, one column per source value (each channel different).
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ABGR8888);
+  SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(src && sdl && ours);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      static_cast<Uint32*>(src->pixels)[y * 256 + x] =
+          SDL_MapRGBA(src->format, static_cast<Uint8>(x), static_cast<Uint8>(255 - x),
+                      static_cast<Uint8>(x * 5), static_cast<Uint8>(y));
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  for (const eng::Color4B& mod : mods) {
+    SDL_SetSurfaceColorMod(src, mod.r, mod.g, mod.b);
+    SDL_SetSurfaceAlphaMod(src, mod.a);
+    long differing = 0;
+    std::string first;
+    for (int value = 0; value < 256; ++value)
+      for (const int alpha : {255, 0, 77}) {
+        const Uint32 background =
+            SDL_MapRGBA(sdl->format, static_cast<Uint8>(value), static_cast<Uint8>(255 - value),
+                        static_cast<Uint8>(value * 7), static_cast<Uint8>(alpha));
+        for (SDL_Surface* s : {sdl, ours})
+          SDL_FillRect(s, nullptr, background);
+        // Columns 1..255: four at a time and the ones left over, from an address that is not aligned.
+        SDL_Rect from{1, 0, 255, 256}, to{1, 0, 255, 256};
+        SDL_BlitSurface(src, &from, sdl, &to);
+        eng::sdl::blendAbgrOntoArgb(static_cast<const std::uint8_t*>(src->pixels) + 4, src->pitch,
+                                    static_cast<std::uint8_t*>(ours->pixels) + 4, ours->pitch, 255, 256, mod);
+        for (int i = 0; i < 256 * 256; ++i) {
+          const Uint32 a = static_cast<Uint32*>(ours->pixels)[i], b = static_cast<Uint32*>(sdl->pixels)[i];
+          if (a != b && differing++ == 0)
+            first = "source " + std::to_string(i % 256) + " alpha " + std::to_string(i / 256) + " over " +
+                    std::to_string(value) + "/" + std::to_string(alpha);
+        }
+      }
+    EXPECT_EQ(differing, 0) << "modulation " << int(mod.r) << "," << int(mod.g) << "," << int(mod.b) << ","
+                            << int(mod.a) << ": first at " << first;
+  }
+  for (SDL_Surface* s : {src, sdl, ours})
+    SDL_FreeSurface(s);
+}
