@@ -356,6 +356,12 @@ TEST_F(BattleFeelTest, HitsFlashKillsSendGearsToTheCounterAndPricesFloat)
   seconds(0.3f);
   EXPECT_EQ(skin->getActionByTag(battlefeedback::kFlashTag), nullptr);
   EXPECT_EQ(skin->getColor(), (eng::Color3B{255, 255, 255})) << "and its colour comes back";
+  // Healed, though still below the health it came with: a heal is no hit.
+  creep->setCurrentHealth(creep->getCurrentHealth() + 0.5f);
+  EXPECT_EQ(skin->getActionByTag(battlefeedback::kFlashTag), nullptr) << "a heal does not flash";
+  creep->setCurrentHealth(creep->getCurrentHealth() - 0.25f);
+  EXPECT_NE(skin->getActionByTag(battlefeedback::kFlashTag), nullptr) << "the next hit does";
+  seconds(0.3f);
 
   battlefeedback::onDeathUnit(*screen, creep);
   eng::Node* gears = screen->getInterface()->getChildByName(battlefeedback::kFlyingGears);

@@ -14,6 +14,7 @@
 #include "scene/ShootsEffects.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace battlefeedback {
@@ -96,11 +97,12 @@ void onCreateUnit(GameGS& screen, Unit* unit)
   if (!canBeHurt(unit))
     return;
   Unit* self = unit;
-  float last = unit->getCurrentHealth();
-  unit->addHealthListener(listenerKey(), [self, last](float current, float) mutable {
-    if (current < last && current > 0)
+  // The unit calls a copy of its listener, so the health last seen lives outside the listener.
+  auto last = std::make_shared<float>(unit->getCurrentHealth());
+  unit->addHealthListener(listenerKey(), [self, last](float current, float) {
+    if (current < *last && current > 0)
       flash(self);
-    last = current;
+    *last = current;
   });
 }
 
