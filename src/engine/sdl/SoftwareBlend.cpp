@@ -12,6 +12,8 @@
 namespace eng::sdl {
 namespace {
 
+BlendVectors g_vectors = BlendVectors::Best;
+
 // Unmodulated, SDL takes its per-pixel alpha blitter: a shift by eight instead of a division, with opaque
 // and transparent pixels taken as they are.
 #if defined(__SSE2__)
@@ -142,7 +144,7 @@ __attribute__((target("avx2"))) int blendModulatedEight(const std::uint32_t* s, 
 bool hasAvx2()
 {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && g_vectors == BlendVectors::Best;
 }
 #endif
 
@@ -157,7 +159,8 @@ void blendPlain(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int ds
       done = blendPlainEight(s, d, w);
 #endif
 #if defined(__SSE2__)
-    done += blendPlainFour(s + done, d + done, w - done);
+    if (g_vectors != BlendVectors::None)
+      done += blendPlainFour(s + done, d + done, w - done);
 #endif
     for (int x = done; x < w; ++x) {
       const std::uint32_t p = s[x];
@@ -213,6 +216,11 @@ void blendModulated(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, in
 }
 
 } // namespace
+
+void setBlendVectors(BlendVectors use)
+{
+  g_vectors = use;
+}
 
 void blendAbgrOntoArgb(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
                        Color4B mod)

@@ -13,4 +13,9 @@ namespace eng::sdl {
 void blendAbgrOntoArgb(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
                        Color4B mod);
 
+/// The widest vector instructions the blend may use; by default the best the processor has. Every one gives
+/// the same bytes: the tests run each, whichever processor they run on.
+enum class BlendVectors { None, Sse2, Best };
+void setBlendVectors(BlendVectors use);
+
 } // namespace eng::sdl
