@@ -24,6 +24,13 @@ bool opened(const std::string& loaderLog, const char* library)
   return loaderLog.find(std::string("file=") + library) != std::string::npos;
 }
 
+// Sanitized builds link the companions at exec (see CMakeLists.txt): there is nothing lazy to check.
+#ifdef BG_COMPANIONS_LINKED
+#define BG_SKIP_WHEN_LINKED() GTEST_SKIP() << "this build links SDL's companion libraries at exec"
+#else
+#define BG_SKIP_WHEN_LINKED() (void)0
+#endif
+
 testsupport::ProcessRun runGame(const std::string& env, const fs::path& dir, const std::string& args)
 {
   return testsupport::runShell(env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
@@ -35,6 +42,7 @@ testsupport::ProcessRun runGame(const std::string& env, const fs::path& dir, con
 
 TEST(StartUpLibraries, EachCompanionLibraryIsOpenedOnlyByARunThatNeedsIt)
 {
+  BG_SKIP_WHEN_LINKED();
   const fs::path dir = testsupport::scratchFolder("brassguard-libs", "needs");
   const std::string shot = (dir / "shot.png").string();
   struct Case {
@@ -67,6 +75,7 @@ TEST(StartUpLibraries, EachCompanionLibraryIsOpenedOnlyByARunThatNeedsIt)
 
 TEST(StartUpLibraries, ABrokenCompanionLibraryIsNamedAndTheRunGoesOnWithoutIt)
 {
+  BG_SKIP_WHEN_LINKED();
   const fs::path dir = testsupport::scratchFolder("brassguard-libs", "broken");
   const fs::path libs = dir / "libs";
   fs::create_directories(libs);

@@ -44,9 +44,10 @@ std::shared_ptr<AudioDevice> openAudio(const BackendOptions& options)
   // Looking for a sound output is the slowest step of opening a window; it overlaps the rest of start-up.
   // The video subsystem is up already, so the worker's audio start does not race it on SDL's counts.
   return std::make_shared<OpeningAudioDevice>([]() -> std::shared_ptr<AudioDevice> {
-    if (auto device = MixerAudioDevice::open())
-      return device;
-    return nullptr;
+    std::shared_ptr<AudioDevice> device = MixerAudioDevice::open();
+    // SDL keeps its error text per thread and frees it only for threads of its own making.
+    SDL_TLSCleanup();
+    return device;
   });
 }
 
