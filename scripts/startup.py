@@ -2,7 +2,8 @@
 """Start-up side by side: the game's first battle frame in a window against an empty SDL window opened the
 same way, both to their first present, and the peak memory of each run.
 
-Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3] [--game BIN]... [--windowed-baseline]
+Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3 | --cpu 2,3] [--game BIN]... [--windowed-baseline]
+                          [--system-audio]
                           [-- extra game flags]
 Needs an X display; without DISPLAY it starts its own Xvfb (Debian package xvfb) for the run. The runs
 alternate (empty, game, empty, game, ...) so that both see the same load; medians are printed.
@@ -44,11 +45,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/bench")
     ap.add_argument("--runs", type=int, default=7)
-    ap.add_argument("--cpu", type=int, default=None)
+    # One core, or a list (taskset's form): the game opens its sound output on a second thread.
+    ap.add_argument("--cpu", default=None)
     ap.add_argument("--window", default="1366x768")
     ap.add_argument("--game", action="append", help="game binaries to compare (default: BUILD/brassguard)")
     ap.add_argument("--windowed-baseline", action="store_true",
                     help="keep the empty window windowed (the game still goes full screen on a fresh profile)")
+    ap.add_argument("--system-audio", action="store_true",
+                    help="let SDL choose the sound output as for a player (default: SDL's dummy driver)")
     ap.add_argument("extra", nargs="*")
     a = ap.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -70,8 +74,9 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.environ["DISPLAY"] = display
         time.sleep(1.0)
-    # A window with no sound card: both programs see the same video driver and no audio device.
-    env = {"SDL_AUDIODRIVER": "dummy"}
+    # A window with no sound card: both programs see the same video driver and no audio device. With
+    # --system-audio the game looks for a sound output as it does for a player (the empty window opens none).
+    env = {} if a.system_audio else {"SDL_AUDIODRIVER": "dummy"}
     env.pop("SDL_VIDEODRIVER", None)
     os.environ.pop("SDL_VIDEODRIVER", None)
     try:
@@ -95,7 +100,7 @@ def main():
             t = statistics.median(results[name][0])
             m = statistics.median(results[name][1])
             print("%-40s %12.1f %12.1f %14.1f %14.1f" % (name[-40:], t, m, t - base_t, m - base_m))
-        print("(medians of %d runs each, alternating%s)" % (a.runs, ", cpu %d" % a.cpu if a.cpu is not None else ""))
+        print("(medians of %d runs each, alternating%s)" % (a.runs, ", cpu %s" % a.cpu if a.cpu is not None else ""))
     finally:
         if xvfb:
             xvfb.terminate()

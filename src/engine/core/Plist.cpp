@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace eng {
 
@@ -248,6 +250,14 @@ private:
   }
   bool eof() const { return pos_ >= s_.size(); }
   bool startsWith(const char* p) const { return s_.compare(pos_, std::char_traits<char>::length(p), p) == 0; }
+  // One character: the tag and name scans step one at a time, and counting through std::count for each
+  // was most of reading an atlas.
+  void step()
+  {
+    if (s_[pos_] == '\n')
+      ++line_;
+    ++pos_;
+  }
   void advance(std::size_t n)
   {
     const std::size_t end = std::min(s_.size(), pos_ + n);
@@ -258,7 +268,7 @@ private:
   void skipSpace()
   {
     while (!eof() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
-      advance(1);
+      step();
   }
   bool skipUntil(const char* end)
   {
@@ -287,7 +297,9 @@ private:
   }
   static bool nameChar(char c)
   {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.';
+    // ASCII only, as isalnum in the "C" locale the reader has always assumed; no locale lookup per byte.
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.';
   }
 
   void appendEntity(std::string& out)
@@ -348,8 +360,8 @@ private:
     el.line = line_;
     const std::size_t start = pos_;
     while (!eof() && nameChar(s_[pos_]))
-      advance(1);
-    el.name = s_.substr(start, pos_ - start);
+      step();
+    el.name.assign(s_, start, pos_ - start);
     if (el.name.empty())
       return fail("expected an element name");
     // Attributes are read past and ignored (plists only carry version="1.0").
@@ -369,7 +381,7 @@ private:
       if (s_[pos_] == '/')
         return fail("unexpected '/' in <" + el.name + ">");
       while (!eof() && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/')
-        advance(1);
+        step();
       if (!eof() && s_[pos_] == '=') {
         advance(1);
         skipSpace();
@@ -378,7 +390,7 @@ private:
         const char q = s_[pos_];
         advance(1);
         while (!eof() && s_[pos_] != q)
-          advance(1);
+          step();
         if (eof())
           return fail("unterminated attribute value in <" + el.name + ">");
         advance(1);
@@ -391,11 +403,11 @@ private:
         advance(2);
         const std::size_t ns = pos_;
         while (!eof() && nameChar(s_[pos_]))
-          advance(1);
-        const std::string closing = s_.substr(ns, pos_ - ns);
+          step();
+        const std::string_view closing(s_.data() + ns, pos_ - ns);
         skipSpace();
         if (closing != el.name || eof() || s_[pos_] != '>')
-          return fail("expected </" + el.name + ">, found </" + closing + ">");
+          return fail("expected </" + el.name + ">, found </" + std::string(closing) + ">");
         advance(1);
         return true;
       }
@@ -448,16 +460,40 @@ std::string trim(const std::string& s)
   return s.substr(b, e - b + 1);
 }
 
-bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std::string& error)
+// Where a value sits ("plist/dict/frames/a.png/frame", "plist/array[2]"), spelled out only for a message:
+// building the text for every value of every atlas cost more than reading the values.
+struct ValuePath {
+  const ValuePath* parent = nullptr;
+  std::string_view piece; // a key (after '/'), or the whole root text
+  std::size_t index = 0;  // an array position, when isIndex
+  bool isIndex = false;
+
+  std::string text() const
+  {
+    std::string t = parent ? parent->text() : std::string();
+    if (isIndex)
+      return t + "[" + std::to_string(index) + "]";
+    if (parent)
+      t += '/';
+    return t.append(piece);
+  }
+};
+
+bool convert(const XmlElement& el, PlistValue& out, const ValuePath& path, std::string& error)
 {
   auto fail = [&](const std::string& what) {
     if (error.empty())
-      error = "line " + std::to_string(el.line) + ": " + path + ": " + what;
+      error = "line " + std::to_string(el.line) + ": " + path.text() + ": " + what;
     return false;
   };
   const std::string& n = el.name;
   if (n == "dict") {
     out = PlistValue::dict();
+    PlistValue::Dict& entries = out.asDict();
+    entries.reserve(el.children.size() / 2);
+    // A repeated key keeps its first place and takes the last value (as set() does), found through an
+    // index instead of a walk over every earlier key: an atlas holds hundreds of frames.
+    std::unordered_map<std::string_view, std::size_t> places;
     bool ok = true;
     for (std::size_t i = 0; i < el.children.size(); ++i) {
       const XmlElement& k = el.children[i];
@@ -470,9 +506,14 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
         break;
       }
       PlistValue v;
-      if (!convert(el.children[i + 1], v, path + "/" + k.text, error))
+      const ValuePath at{&path, k.text};
+      if (!convert(el.children[i + 1], v, at, error))
         ok = false;
-      out.set(k.text, std::move(v));
+      const auto [place, added] = places.emplace(std::string_view(k.text), entries.size());
+      if (added)
+        entries.emplace_back(k.text, std::move(v));
+      else
+        entries[place->second].second = std::move(v);
       ++i;
     }
     return ok;
@@ -482,7 +523,8 @@ bool convert(const XmlElement& el, PlistValue& out, const std::string& path, std
     bool ok = true;
     for (std::size_t i = 0; i < el.children.size(); ++i) {
       PlistValue v;
-      if (!convert(el.children[i], v, path + "[" + std::to_string(i) + "]", error))
+      ValuePath at{&path, {}, i, true};
+      if (!convert(el.children[i], v, at, error))
         ok = false;
       out.push(std::move(v));
     }
@@ -581,7 +623,8 @@ bool parsePlist(const std::string& xml, PlistValue& out, std::string* error)
     }
     top = &root.children.front();
   }
-  const bool ok = convert(*top, out, "plist/" + top->name, err);
+  const std::string rootPath = "plist/" + top->name;
+  const bool ok = convert(*top, out, ValuePath{nullptr, rootPath}, err);
   if (!ok && error)
     *error = err;
   return ok;

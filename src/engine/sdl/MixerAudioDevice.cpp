@@ -2,6 +2,7 @@
 #include "engine/sdl/MixerAudioDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/sdl/SdlLibraries.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -106,13 +107,13 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::open()
     if (!reported.exchange(true))
       logLevel(LogLevel::Warning, "audio: %s (%s); the game runs silent", what, Mix_GetError());
   };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!startSubsystem(SDL_INIT_AUDIO)) {
     fail("no audio device");
     return nullptr;
   }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     fail("cannot open the mixer");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    stopSubsystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   // The shipped sounds are MP3; the mixer still plays WAV files when the decoder is missing.
@@ -142,7 +143,7 @@ void MixerAudioDevice::close()
   impl_->chunks.clear();
   impl_->channels.clear();
   Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  stopSubsystem(SDL_INIT_AUDIO);
   impl_->open = false;
 }
 

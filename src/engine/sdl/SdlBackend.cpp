@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/sdl/MixerAudioDevice.h"
 #include "engine/sdl/OffscreenWindowDevice.h"
+#include "engine/sdl/OpeningAudioDevice.h"
 #include "engine/sdl/SdlImageDecoder.h"
 #include "engine/sdl/SdlLibraries.h"
 #include "engine/sdl/SdlRenderDevice.h"
@@ -38,10 +39,16 @@ std::shared_ptr<AudioDevice> openAudio(const BackendOptions& options)
   using A = BackendOptions::Audio;
   const bool mixer =
       options.audio == A::Mixer || (options.audio == A::Auto && options.kind == BackendKind::Window);
-  if (mixer && options.kind != BackendKind::Null)
-    if (auto device = MixerAudioDevice::open())
-      return device;
-  return std::make_shared<SilentAudioDevice>();
+  if (!mixer || options.kind == BackendKind::Null)
+    return std::make_shared<SilentAudioDevice>();
+  // Looking for a sound output is the slowest step of opening a window; it overlaps the rest of start-up.
+  // The video subsystem is up already, so the worker's audio start does not race it on SDL's counts.
+  return std::make_shared<OpeningAudioDevice>([]() -> std::shared_ptr<AudioDevice> {
+    std::shared_ptr<AudioDevice> device = MixerAudioDevice::open();
+    // SDL keeps its error text per thread and frees it only for threads of its own making.
+    SDL_TLSCleanup();
+    return device;
+  });
 }
 
 } // namespace
@@ -71,7 +78,10 @@ void SdlBackend::shutdown()
     render_->close();
   if (auto* window = dynamic_cast<SdlWindowDevice*>(services_.window.get()))
     window->close();
-  if (auto* mixer = dynamic_cast<MixerAudioDevice*>(services_.audio.get()))
+  AudioDevice* audio = services_.audio.get();
+  if (auto* opening = dynamic_cast<OpeningAudioDevice*>(audio))
+    audio = &opening->device(); // a mixer still being opened is waited for, then closed like any other
+  if (auto* mixer = dynamic_cast<MixerAudioDevice*>(audio))
     mixer->close();
   if (text_)
     text_->close();
@@ -194,7 +204,8 @@ void moveWritableFolder(const std::string& from, const std::string& to)
     const fs::path target = fs::path(to) / it->path().filename();
     // What is already in the new place is newer than anything left in the old one.
     if (fs::exists(target, ec)) {
-      logLevel(LogLevel::Warning, "%s: kept in the old folder: %s exists", it->path().c_str(), target.c_str());
+      logLevel(LogLevel::Warning, "%s: kept in the old folder: %s exists", it->path().c_str(),
+               target.c_str());
       continue;
     }
     std::error_code moveError;

@@ -159,10 +159,9 @@ bool SdlImageDecoder::readSize(const std::string& fullPath, int& width, int& hei
   return ImageDecoder::readSize(fullPath, width, height);
 }
 
-SdlImageDecoder::SdlImageDecoder()
-{
-  initImageLibrary();
-}
+// SDL2_image (and its codecs) comes in with the first picture decoded or written, not with the decoder: a
+// run without drawing reads picture sizes from headers and never needs it.
+SdlImageDecoder::SdlImageDecoder() = default;
 
 bool SdlImageDecoder::decodeFile(const std::string& fullPath, ImageData& out)
 {
@@ -206,6 +205,7 @@ bool SdlImageDecoder::writePng(const std::string& fullPath, const ImageData& ima
     logLevel(LogLevel::Error, "%s: cannot wrap the picture: %s", fullPath.c_str(), SDL_GetError());
     return false;
   }
+  initImageLibrary();
   const bool ok = IMG_SavePNG(surface, fullPath.c_str()) == 0;
   if (!ok)
     logLevel(LogLevel::Error, "%s: cannot write the PNG: %s", fullPath.c_str(), IMG_GetError());

@@ -44,6 +44,18 @@ bool acquireSdl(std::uint32_t subsystems)
   return true;
 }
 
+bool startSubsystem(std::uint32_t subsystems)
+{
+  std::lock_guard lock(state().mutex);
+  return SDL_InitSubSystem(subsystems) == 0;
+}
+
+void stopSubsystem(std::uint32_t subsystems)
+{
+  std::lock_guard lock(state().mutex);
+  SDL_QuitSubSystem(subsystems);
+}
+
 void releaseSdl(std::uint32_t subsystems)
 {
   auto& s = state();

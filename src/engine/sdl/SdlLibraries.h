@@ -14,4 +14,9 @@ void initImageLibrary();
 bool acquireSdl(std::uint32_t subsystems);
 void releaseSdl(std::uint32_t subsystems);
 
+/// SDL_InitSubSystem and SDL_QuitSubSystem under the lock acquireSdl takes: SDL's counts of started
+/// subsystems are not safe across threads, and the sound output is opened on a worker thread.
+bool startSubsystem(std::uint32_t subsystems);
+void stopSubsystem(std::uint32_t subsystems);
+
 } // namespace eng::sdl

@@ -130,7 +130,21 @@ std::uint8_t toByte(float v)
 } // namespace
 
 struct SdlTextRasterizer::Impl {
-  bool ready = false;
+  // SDL2_ttf (and FreeType with it) starts with the first text measured or drawn, not with the
+  // rasteriser: many runs show none. After close() it stays down.
+  enum class State : std::uint8_t { NotStarted, Running, Failed, Closed } state = State::NotStarted;
+
+  bool ready()
+  {
+    if (state == State::NotStarted) {
+      // SDL2_ttf counts its initialisations; each rasteriser holds exactly one until close().
+      state = TTF_Init() == 0 ? State::Running : State::Failed;
+      if (state == State::Failed)
+        logLevel(LogLevel::Error, "text: cannot start SDL2_ttf: %s", TTF_GetError());
+    }
+    return state == State::Running;
+  }
+
   std::map<FontKey, TTF_Font*> fonts;
   std::set<FontKey> failed; // logged once, not retried
 
@@ -232,13 +246,7 @@ struct SdlTextRasterizer::Impl {
   }
 };
 
-SdlTextRasterizer::SdlTextRasterizer() : impl_(std::make_unique<Impl>())
-{
-  // SDL2_ttf counts its initialisations; each rasteriser holds exactly one until close().
-  impl_->ready = TTF_Init() == 0;
-  if (!impl_->ready)
-    logLevel(LogLevel::Error, "text: cannot start SDL2_ttf: %s", TTF_GetError());
-}
+SdlTextRasterizer::SdlTextRasterizer() : impl_(std::make_unique<Impl>()) {}
 
 SdlTextRasterizer::~SdlTextRasterizer()
 {
@@ -247,11 +255,12 @@ SdlTextRasterizer::~SdlTextRasterizer()
 
 void SdlTextRasterizer::close()
 {
-  if (!impl_->ready)
+  const bool running = impl_->state == Impl::State::Running;
+  impl_->state = Impl::State::Closed;
+  if (!running)
     return;
   impl_->closeAll();
   TTF_Quit();
-  impl_->ready = false;
 }
 
 std::size_t SdlTextRasterizer::cachedFontCount() const
@@ -262,7 +271,7 @@ std::size_t SdlTextRasterizer::cachedFontCount() const
 std::vector<std::string> SdlTextRasterizer::breakLines(const std::string& fontPath, float size,
                                                        const std::string& utf8, int wrapWidth)
 {
-  if (!impl_->ready)
+  if (!impl_->ready())
     return {};
   TTF_Font* f = impl_->font(fontPath, std::clamp(static_cast<int>(std::lround(size)), 1, kMaxPointSize), 0);
   return f ? impl_->lines(f, utf8, wrapWidth) : std::vector<std::string>{};
@@ -283,7 +292,7 @@ struct SdlTextRasterizer::Layout {
 
 bool SdlTextRasterizer::layout(const TextStyle& style, const std::string& utf8, Layout& l, bool quiet)
 {
-  if (!impl_->ready) {
+  if (!impl_->ready()) {
     logLevel(LogLevel::Error, "%s: text cannot be drawn: SDL2_ttf is not running", style.fontPath.c_str());
     return false;
   }

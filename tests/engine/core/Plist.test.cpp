@@ -55,6 +55,10 @@ TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
   const Case cases[] = {
       {"<plist><dict><key>a</key><string>x</dict></plist>", "expected </string>"},
       {"<plist><dict><key>n</key><integer>12a</integer></dict></plist>", "plist/dict/n: expected an integer"},
+      // The place of a bad value through arrays and nested dictionaries, and the line it is on.
+      {"<plist><dict><key>list</key><array><string>a</string>\n<dict><key>n</key><real>x</real></dict>"
+       "</array></dict></plist>",
+       "line 2: plist/dict/list[1]/n: expected a number"},
       {"<plist><dict><key>lonely</key></dict></plist>", "key \"lonely\": expected a value"},
       {"<plist><dict><string>x</string></dict></plist>", "expected <key>"},
       {"<plist><dict><key>k</key><blob/></dict></plist>", "found <blob>"},
@@ -75,6 +79,29 @@ TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
   PlistValue v;
   EXPECT_FALSE(readPlistFile("no_such.plist", v));
   EXPECT_TRUE(log.contains("no_such.plist: plist: file not found"));
+}
+
+// A key written twice keeps the place it was first seen in and the value written last, however long the
+// dictionary (atlases hold hundreds of frames).
+TEST_F(PlistTest, ARepeatedKeyKeepsItsFirstPlaceAndTheLastValue)
+{
+  for (const int keys : {3, 300}) {
+    SCOPED_TRACE(keys);
+    std::string xml = "<plist><dict>";
+    for (int i = 0; i < keys; ++i)
+      xml += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+    xml += "<key>k1</key><string>again</string><key>k0</key><integer>-1</integer></dict></plist>";
+    PlistValue v;
+    ASSERT_TRUE(parsePlist(xml, v));
+    const auto& entries = v.asDict();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(entries[0].first, "k0");
+    EXPECT_EQ(entries[0].second.asInt(), -1);
+    EXPECT_EQ(entries[1].first, "k1");
+    EXPECT_EQ(entries[1].second.asString(), "again");
+    EXPECT_EQ(entries.back().first, "k" + std::to_string(keys - 1));
+    EXPECT_EQ(v["k2"].asInt(), 2);
+  }
 }
 
 TEST_F(PlistTest, AtlasFormatsTwoAndThreeGiveFramesWithTrimAndRotation)
