@@ -292,6 +292,21 @@ void UserData::open()
                 backup.c_str(), describe(bak), backupWhy.empty() ? "" : ": ", backupWhy.c_str());
 }
 
+namespace {
+
+bool sameAsFile(const std::string& path, const std::string& content)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  std::string text(content.size() + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<std::size_t>(in.gcount()) == content.size() &&
+         std::equal(content.begin(), content.end(), text.begin());
+}
+
+} // namespace
+
 bool UserData::save()
 {
   const bool ok = saveChecked();
@@ -348,6 +363,10 @@ bool UserData::saveChecked()
                   path_.c_str());
     return false;
   }
+  // A battle saves at several points where nothing changed in between: a file that already holds this
+  // very text is left as it is (no rewrite, no backup of the same text, no waits for the disk).
+  if (mainIsGood_ && sameAsFile(path_, content))
+    return true;
   return writeFile(content);
 }
 

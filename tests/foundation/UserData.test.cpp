@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -528,4 +529,38 @@ TEST_F(Store, SurvivesKillsDuringSaves)
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(Store, ASaveWithNothingNewLeavesTheFileAsItIs)
+{
+  const std::string main = dir.file("xmlfile_pugi.xml"), backup = main + ".bak";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(main.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  UserData u(dir.path());
+  u.write_string("a", "1");
+  ASSERT_TRUE(u.save());
+  const auto first = inode();
+  ASSERT_TRUE(u.save());
+  EXPECT_EQ(inode(), first) << "not written again";
+  EXPECT_FALSE(std::filesystem::exists(backup)) << "and no backup made of the same text";
+
+  u.write_string("a", "2");
+  ASSERT_TRUE(u.save());
+  EXPECT_NE(inode(), first) << "a change is written";
+  EXPECT_NE(dir.read("xmlfile_pugi.xml").find("\"2\""), std::string::npos);
+  EXPECT_NE(dir.read("xmlfile_pugi.xml.bak").find("\"1\""), std::string::npos);
+
+  // Gone or replaced behind the store's back: written again, though nothing changed in memory.
+  std::filesystem::remove(main);
+  ASSERT_TRUE(u.save());
+  ASSERT_TRUE(std::filesystem::exists(main));
+  EXPECT_NE(dir.read("xmlfile_pugi.xml").find("\"2\""), std::string::npos);
+  {
+    std::ofstream other(main, std::ios::trunc);
+    other << "<?xml version=\"1.0\"?>\n<root>\n\t<a value=\"9\" />\n</root>\n";
+  }
+  ASSERT_TRUE(u.save());
+  EXPECT_NE(dir.read("xmlfile_pugi.xml").find("\"2\""), std::string::npos) << "the store's own text";
 }
