@@ -2,8 +2,8 @@
 """Start-up side by side: the game's first battle frame in a window against an empty SDL window opened the
 same way, both to their first present, and the peak memory of each run.
 
-Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3 | --cpu 2,3] [--game BIN]... [--windowed-baseline]
-                          [--system-audio]
+Usage: scripts/startup.py [--build build/bench] [--runs 7] [--cpu 3 | --cpu 2,3] [--game BIN]...
+                          [--windowed | --windowed-baseline] [--system-audio]
                           [-- extra game flags]
 Needs an X display; without DISPLAY it starts its own Xvfb (Debian package xvfb) for the run. The runs
 alternate (empty, game, empty, game, ...) so that both see the same load; medians are printed.
@@ -18,8 +18,12 @@ import tempfile
 import time
 
 
-def run_once(cmd, stamp_lib, cpu, env_extra):
+def run_once(cmd, stamp_lib, cpu, env_extra, windowed_profile=False):
     with tempfile.TemporaryDirectory(prefix="bg_startup_") as tmp:
+        if windowed_profile:
+            # A player who chose a window: the progress store's "fullscreen" flag is off.
+            with open(os.path.join(tmp, "xmlfile_pugi.xml"), "w") as f:
+                f.write('<?xml version="1.0"?>\n<root>\n\t<fullscreen value="no" />\n</root>\n')
         stamp = os.path.join(tmp, "stamp")
         env = dict(os.environ)
         env.update(env_extra)
@@ -51,6 +55,8 @@ def main():
     ap.add_argument("--game", action="append", help="game binaries to compare (default: BUILD/brassguard)")
     ap.add_argument("--windowed-baseline", action="store_true",
                     help="keep the empty window windowed (the game still goes full screen on a fresh profile)")
+    ap.add_argument("--windowed", action="store_true",
+                    help="both in a window: the empty window windowed, the game on a profile set to a window")
     ap.add_argument("--system-audio", action="store_true",
                     help="let SDL choose the sound output as for a player (default: SDL's dummy driver)")
     ap.add_argument("extra", nargs="*")
@@ -82,7 +88,8 @@ def main():
     try:
         # A fresh profile starts the game in full screen; the empty window goes full screen the same way
         # (under Xvfb with no window manager SDL waits about 100 ms for an answer either way).
-        baseline = [empty, "--window", a.window] + ([] if a.windowed_baseline else ["--fullscreen"])
+        windowed = a.windowed or a.windowed_baseline
+        baseline = [empty, "--window", a.window] + ([] if windowed else ["--fullscreen"])
         programs = [("empty window", baseline)]
         for g in games:
             programs.append((g, [g, "--battle", "0", "--frames", "1", "--window", a.window,
@@ -90,7 +97,7 @@ def main():
         results = {name: ([], []) for name, _ in programs}
         for _ in range(a.runs):
             for name, cmd in programs:
-                first, rss = run_once(cmd, stamp, a.cpu, env)
+                first, rss = run_once(cmd, stamp, a.cpu, env, a.windowed and name != "empty window")
                 results[name][0].append(first)
                 results[name][1].append(rss)
         base_t = statistics.median(results["empty window"][0])
