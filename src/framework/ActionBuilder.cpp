@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -200,12 +201,31 @@ ActionPtr buildCall(const actiontext::Call& call, int depth)
   return nullptr;
 }
 
+// Every unit and shot of a kind builds its actions from the same few texts: splitting them again for each
+// one was most of the cost of building an action. Only the split is kept; numbers (and the random draws of
+// "a..b" ranges) are still read when each action is built, in the same order as before.
+constexpr std::size_t kMaxSplitTexts = 4096;
+
+const actiontext::Call* splitOnce(const std::string& text)
+{
+  static auto* cache = new std::unordered_map<std::string, actiontext::Call>();
+  if (auto it = cache->find(text); it != cache->end())
+    return &it->second;
+  // Texts made up at run time could grow the table without end; past the bound they are split each time.
+  // Entries are never dropped: a caller may hold one while building the actions nested in it.
+  if (cache->size() >= kMaxSplitTexts)
+    return nullptr;
+  return &cache->emplace(text, actiontext::splitCall(text)).first->second;
+}
+
 ActionPtr build(const std::string& text, int depth)
 {
   if (depth > kMaxDepth) {
     log_once("action text nests deeper than %d levels; the inner part is dropped", kMaxDepth);
     return nullptr;
   }
+  if (const actiontext::Call* call = splitOnce(text))
+    return buildCall(*call, depth);
   return buildCall(actiontext::splitCall(text), depth);
 }
 

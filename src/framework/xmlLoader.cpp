@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace xmlLoader {
@@ -117,9 +118,9 @@ std::string elementPath(const pugi::xml_node& element)
 
 namespace {
 
-std::map<std::string, int>& propertyTable()
+std::unordered_map<std::string, int>& propertyTable()
 {
-  static auto* table = new std::map<std::string, int>{
+  static auto* table = new std::unordered_map<std::string, int>{
       {"type", kType},
       {"pos", kPos},
       {"x", kX},
@@ -416,7 +417,9 @@ bool setProgressProperty(eng::ProgressTimer* bar, int property, const std::strin
 
 bool setProperty(eng::Node* node, int property, const std::string& value)
 {
-  if (!node)
+  // Every attribute of a unit's own ("radius", "health"...) comes here unknown before its unit takes it
+  // by name: the type probes below cost more than the rest of the switch, and none takes such an id.
+  if (!node || property < kType || property >= kUserProperties)
     return false;
   switch (property) {
   case kType:

@@ -174,6 +174,37 @@ TEST_F(ActionTextReaderTest, RangesDrawOnceWhenTheTextIsRead)
   EXPECT_EQ(actiontext::readInt("-2.7"), -2);
 }
 
+TEST_F(ActionTextReaderTest, ATextReadAgainDrawsWhatItsFirstReadingDrew)
+{
+  // A battle replays from its seed: the second unit of a kind must draw its ranges exactly as the first did.
+  const std::string text =
+      "Sequence[MoveBy[0.25..0.5,0..100,-50..50],Spawn[DelayTime[0..1],FadeTo[1,0..255]]]";
+  auto endOf = [&text]() {
+    auto action = xmlLoader::load_action(text);
+    auto node = eng::Node::create();
+    if (!action)
+      return std::vector<float>{};
+    const float duration = durationOf(action);
+    runToEnd(action, node.get());
+    return std::vector<float>{duration, node->getPositionX(), node->getPositionY(),
+                              static_cast<float>(node->getOpacity())};
+  };
+  std::srand(11);
+  const auto first = endOf();
+  const auto second = endOf();
+  std::srand(11);
+  EXPECT_EQ(endOf(), first);
+  EXPECT_NE(endOf(), first) << "and the draws go on from there, as on the first reading";
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NE(first, second);
+
+  // Texts made up at run time, far more than are kept split, each still give their own action.
+  for (int i = 1; i <= 6000; ++i) {
+    const std::string delay = "DelayTime[" + std::to_string(i) + ".5]";
+    ASSERT_FLOAT_EQ(durationOf(xmlLoader::load_action(delay)), static_cast<float>(i) + 0.5f) << delay;
+  }
+}
+
 TEST_F(ActionTextReaderTest, GrammarSplitsAtTopLevelCommas)
 {
   const auto call = actiontext::splitCall("Spawn[MoveBy[1,2,3],Sequence[A,B[1,2]],C]");
