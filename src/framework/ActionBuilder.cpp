@@ -9,6 +9,7 @@
 #include "framework/ActionTextReader.h"
 #include "framework/xmlLoader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@ struct CachedAnimation {
   eng::IntrusivePtr<eng::Animation> animation;
   // The atlas frame of each name as it was when cached: an unloaded or replaced atlas invalidates it.
   std::vector<std::pair<std::string, const eng::SpriteFrame*>> frames;
+  // The frame table's version when the names were last looked up: while it stays, they give the same.
+  std::uint64_t checkedAt = 0;
 };
 
 std::map<std::string, CachedAnimation>& animationCache()
@@ -34,11 +37,15 @@ std::map<std::string, CachedAnimation>& animationCache()
   return *cache;
 }
 
-bool stillValid(const CachedAnimation& entry)
+bool stillValid(CachedAnimation& entry)
 {
+  auto& images = ImageManager::shared();
+  if (entry.checkedAt == images.frameTableVersion())
+    return true;
   for (const auto& [name, frame] : entry.frames)
-    if (ImageManager::shared().spriteFrame(name) != frame)
+    if (images.spriteFrame(name) != frame)
       return false;
+  entry.checkedAt = images.frameTableVersion();
   return true;
 }
 
@@ -67,6 +74,7 @@ eng::IntrusivePtr<eng::Animation> buildAnimation(float duration, const std::stri
     return nullptr;
   for (const auto& name : list.names)
     entry.frames.emplace_back(name, ImageManager::shared().spriteFrame(name));
+  entry.checkedAt = ImageManager::shared().frameTableVersion();
   // A description read before its atlas was loaded must not stay short of frames for good.
   if (list.complete && entry.animation->getFrames().size() == list.names.size())
     cache[key] = entry;

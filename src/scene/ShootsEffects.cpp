@@ -73,6 +73,7 @@ struct SeriesAnimation {
   const char* prefix = nullptr;
   int first = 0, last = 0;
   float duration = 0;
+  std::uint64_t checkedAt = 0; // the frame table's version when the names were last looked up
   std::vector<std::pair<std::string, const eng::SpriteFrame*>> frames;
   eng::IntrusivePtr<eng::Animation> animation;
 };
@@ -91,11 +92,15 @@ eng::IntrusivePtr<eng::Animation> seriesAnimation(const EffectFrameSeries& serie
     if (it->prefix != series.prefix || it->first != series.first || it->last != series.last ||
         it->duration != duration)
       continue;
+    if (it->checkedAt == images.frameTableVersion())
+      return it->animation;
     const bool valid = std::all_of(it->frames.begin(), it->frames.end(), [&images](const auto& f) {
       return images.spriteFrame(f.first) == f.second;
     });
-    if (valid)
+    if (valid) {
+      it->checkedAt = images.frameTableVersion();
       return it->animation;
+    }
     cache->erase(it);
     break;
   }
@@ -103,7 +108,8 @@ eng::IntrusivePtr<eng::Animation> seriesAnimation(const EffectFrameSeries& serie
   auto animation = createAnimation(names, duration);
   if (!animation)
     return nullptr;
-  SeriesAnimation entry{series.prefix, series.first, series.last, duration, {}, animation};
+  SeriesAnimation entry{series.prefix, series.first, series.last, duration, images.frameTableVersion(), {},
+                        animation};
   for (const auto& name : names) {
     const eng::SpriteFrame* frame = images.spriteFrame(name);
     if (!frame)
