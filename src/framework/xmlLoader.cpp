@@ -501,10 +501,12 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
 
 namespace {
 /// False when nobody takes the attribute.
-bool applyProperty(eng::Node* node, int id, const std::string& name, const std::string& rawValue)
+/// `ext` is the node as an extended node (or null): the cross cast is found once per element, not per
+/// attribute.
+bool applyProperty(eng::Node* node, NodeExt* ext, int id, const std::string& name,
+                   const std::string& rawValue)
 {
   const std::string value = macros::parse(rawValue);
-  NodeExt* ext = toNodeExt(node);
   if (ext && ext->setProperty(id, value))
     return true;
   if (setProperty(node, id, value))
@@ -519,7 +521,7 @@ void setProperty(eng::Node* node, const std::string& name, const std::string& ra
     return;
   const int id = strToPropertyType(name);
   // Only when nobody took it: custom attributes of extended nodes are not faults.
-  if (!applyProperty(node, id, name, rawValue))
+  if (!applyProperty(node, toNodeExt(node), id, name, rawValue))
     log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
 }
 
@@ -574,7 +576,7 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
       continue;
     const int id = strToPropertyType(name);
     const eng::ReadingScope attribute({}, path + "@" + name);
-    if (!applyProperty(node, id, name, attr.value()))
+    if (!applyProperty(node, ext, id, name, attr.value()))
       report_once_in_reading("property with name[" + std::to_string(id) + "] not dispathed node by name[" +
                              node->getName() + "] (attribute \"" + name + "\" of " + path +
                              ": the node it is applied to does not take it)");
