@@ -100,13 +100,19 @@ std::size_t nestingDepth(const pugi::xml_node& root)
 
 std::string elementPath(const pugi::xml_node& element)
 {
-  std::vector<std::string> names;
-  for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
-    names.emplace_back(n.name());
+  // Every element the loader applies names itself this way: the names are the document's own, so only
+  // the joined path is allocated.
+  std::vector<const char*> names;
+  std::size_t length = 0;
+  for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+    names.push_back(n.name());
+    length += std::char_traits<char>::length(names.back()) + 1;
+  }
   std::string out;
+  out.reserve(length);
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (!out.empty())
-      out += "/";
+      out += '/';
     out += *it;
   }
   return out;

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,4 +119,23 @@ TEST(ReadingScope, NestingDepthIsMeasuredWithoutRecursion)
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(deep.c_str()));
   EXPECT_EQ(xmlLoader::nestingDepth(doc), 50000u);
+}
+
+TEST(ReadingScope, ElementPathsNameEveryElementFromTheRoot)
+{
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<unit><children><node><actions><action/></actions></node></children>"
+                              "<machine_unit>text</machine_unit></unit>"));
+  const pugi::xml_node unit = doc.child("unit");
+  const pugi::xml_node action = unit.child("children").child("node").child("actions").child("action");
+  const std::pair<pugi::xml_node, const char*> cases[] = {
+      {unit, "unit"},
+      {unit.child("children"), "unit/children"},
+      {action, "unit/children/node/actions/action"},
+      {unit.child("machine_unit").first_child(), ""}, // a text is no element
+      {pugi::xml_node(), ""},
+      {doc, ""},
+  };
+  for (const auto& [element, path] : cases)
+    EXPECT_EQ(xmlLoader::elementPath(element), path) << path;
 }
