@@ -102,13 +102,22 @@ std::uint8_t byte(int v)
   return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-ActionPtr buildCall(const actiontext::Call& call, int depth)
+/// `numbers`, when given, holds every parameter already read as a number (see splitOnce).
+ActionPtr buildCall(const actiontext::Call& call, const std::vector<actiontext::Number>* numbers, int depth)
 {
   using namespace actiontext;
   const auto& p = call.params;
   const std::string& n = call.name;
-  auto num = [&p](std::size_t i) { return numberAt(p, i); };
-  auto integer = [&p](std::size_t i) { return intAt(p, i); };
+  auto num = [&p, numbers](std::size_t i) {
+    if (!numbers)
+      return numberAt(p, i);
+    return i < numbers->size() ? takeNumber((*numbers)[i]) : 0.f;
+  };
+  auto integer = [&p, numbers](std::size_t i) {
+    if (!numbers)
+      return intAt(p, i);
+    return i < numbers->size() ? wholeNumber(takeNumber((*numbers)[i])) : 0;
+  };
   auto inner = [&p, depth](std::size_t i) { return i < p.size() ? build(p[i], depth + 1) : nullptr; };
 
   if (n == "Sequence" || n == "Spawn") {
@@ -209,21 +218,29 @@ ActionPtr buildCall(const actiontext::Call& call, int depth)
   return nullptr;
 }
 
-// Every unit and shot of a kind builds its actions from the same few texts: splitting them again for each
-// one was most of the cost of building an action. Only the split is kept; numbers (and the random draws of
-// "a..b" ranges) are still read when each action is built, in the same order as before.
+// Every unit and shot of a kind builds its actions from the same few texts: splitting them and reading their
+// numbers again for each one was most of the cost of building an action. The split and the numbers are
+// kept; the random draws of "a..b" ranges are still made when each action is built, in the same order.
 constexpr std::size_t kMaxSplitTexts = 4096;
 
-const actiontext::Call* splitOnce(const std::string& text)
+struct SplitText {
+  actiontext::Call call;
+  std::vector<actiontext::Number> numbers; // each parameter read as a number
+};
+
+const SplitText* splitOnce(const std::string& text)
 {
-  static auto* cache = new std::unordered_map<std::string, actiontext::Call>();
+  static auto* cache = new std::unordered_map<std::string, SplitText>();
   if (auto it = cache->find(text); it != cache->end())
     return &it->second;
   // Texts made up at run time could grow the table without end; past the bound they are split each time.
   // Entries are never dropped: a caller may hold one while building the actions nested in it.
   if (cache->size() >= kMaxSplitTexts)
     return nullptr;
-  return &cache->emplace(text, actiontext::splitCall(text)).first->second;
+  SplitText split{actiontext::splitCall(text), {}};
+  for (const std::string& param : split.call.params)
+    split.numbers.push_back(actiontext::parseNumber(param));
+  return &cache->emplace(text, std::move(split)).first->second;
 }
 
 ActionPtr build(const std::string& text, int depth)
@@ -232,9 +249,9 @@ ActionPtr build(const std::string& text, int depth)
     log_once("action text nests deeper than %d levels; the inner part is dropped", kMaxDepth);
     return nullptr;
   }
-  if (const actiontext::Call* call = splitOnce(text))
-    return buildCall(*call, depth);
-  return buildCall(actiontext::splitCall(text), depth);
+  if (const SplitText* split = splitOnce(text))
+    return buildCall(split->call, &split->numbers, depth);
+  return buildCall(actiontext::splitCall(text), nullptr, depth);
 }
 
 } // namespace

@@ -205,6 +205,24 @@ TEST_F(ActionTextReaderTest, ATextReadAgainDrawsWhatItsFirstReadingDrew)
   }
 }
 
+TEST_F(ActionTextReaderTest, ANumberReadOnceTakesWhatReadingItEachTimeGives)
+{
+  // Built actions keep their parameters read; each take must give what reading the text then would.
+  const char* texts[] = {"0.5",    "-2.7",      "",       "abc", "1e40", "nan",     "0..100",
+                         "100..0", "-1.5..1.5", "2..2.9", "..5", "3..",  "1..2..3", "MoveBy[1,2,3]"};
+  for (const char* text : texts) {
+    const actiontext::Number once = actiontext::parseNumber(text);
+    for (unsigned seed : {1u, 7u}) {
+      std::srand(seed);
+      const float read = actiontext::readNumber(text);
+      const int readWhole = actiontext::readInt(text);
+      std::srand(seed);
+      EXPECT_EQ(actiontext::takeNumber(once), read) << text;
+      EXPECT_EQ(actiontext::wholeNumber(actiontext::takeNumber(once)), readWhole) << text;
+    }
+  }
+}
+
 TEST_F(ActionTextReaderTest, GrammarSplitsAtTopLevelCommas)
 {
   const auto call = actiontext::splitCall("Spawn[MoveBy[1,2,3],Sequence[A,B[1,2]],C]");
