@@ -58,6 +58,7 @@ bool ImageManager::load_plist(const std::string& plist, const std::string& textu
     }
   }
   atlases_[plist] = std::move(atlas);
+  ++frameTableVersion_;
   return true;
 }
 
@@ -74,6 +75,7 @@ void ImageManager::unload_plist(const std::string& plist)
       frames_.erase(bare);
   }
   atlases_.erase(it);
+  ++frameTableVersion_;
 }
 
 void ImageManager::unloadReservedPlists()
@@ -119,4 +121,5 @@ void ImageManager::clear()
   frames_.clear();
   atlases_.clear();
   reserved_.clear();
+  ++frameTableVersion_;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Texture.h"
 #include "foundation/Singlton.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,10 @@ public:
 
   bool isPlistLoaded(const std::string& plist) const { return atlases_.count(plist) != 0; }
   eng::SpriteFrame* spriteFrame(const std::string& name) const;
+  /// Changes whenever a name may have come to give another frame or none (an atlas loaded or unloaded,
+  /// everything forgotten): a cache of frames found by name need not look its names up again while it
+  /// stays the same.
+  std::uint64_t frameTableVersion() const { return frameTableVersion_; }
   /// A sprite of the frame of that name, else of the picture file of that name; null when neither.
   eng::IntrusivePtr<eng::Sprite> sprite(const std::string& name) const;
   /// The engine's cached texture of a picture file (loaded on first use); null when missing.
@@ -43,4 +48,5 @@ private:
   std::map<std::string, eng::IntrusivePtr<eng::SpriteFrame>> frames_;
   std::map<std::string, Atlas> atlases_;
   std::set<std::string> reserved_;
+  std::uint64_t frameTableVersion_ = 0;
 };

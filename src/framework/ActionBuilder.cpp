@@ -9,9 +9,11 @@
 #include "framework/ActionTextReader.h"
 #include "framework/xmlLoader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -25,6 +27,8 @@ struct CachedAnimation {
   eng::IntrusivePtr<eng::Animation> animation;
   // The atlas frame of each name as it was when cached: an unloaded or replaced atlas invalidates it.
   std::vector<std::pair<std::string, const eng::SpriteFrame*>> frames;
+  // The frame table's version when the names were last looked up: while it stays, they give the same.
+  std::uint64_t checkedAt = 0;
 };
 
 std::map<std::string, CachedAnimation>& animationCache()
@@ -33,11 +37,15 @@ std::map<std::string, CachedAnimation>& animationCache()
   return *cache;
 }
 
-bool stillValid(const CachedAnimation& entry)
+bool stillValid(CachedAnimation& entry)
 {
+  auto& images = ImageManager::shared();
+  if (entry.checkedAt == images.frameTableVersion())
+    return true;
   for (const auto& [name, frame] : entry.frames)
-    if (ImageManager::shared().spriteFrame(name) != frame)
+    if (images.spriteFrame(name) != frame)
       return false;
+  entry.checkedAt = images.frameTableVersion();
   return true;
 }
 
@@ -66,6 +74,7 @@ eng::IntrusivePtr<eng::Animation> buildAnimation(float duration, const std::stri
     return nullptr;
   for (const auto& name : list.names)
     entry.frames.emplace_back(name, ImageManager::shared().spriteFrame(name));
+  entry.checkedAt = ImageManager::shared().frameTableVersion();
   // A description read before its atlas was loaded must not stay short of frames for good.
   if (list.complete && entry.animation->getFrames().size() == list.names.size())
     cache[key] = entry;
@@ -93,13 +102,22 @@ std::uint8_t byte(int v)
   return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-ActionPtr buildCall(const actiontext::Call& call, int depth)
+/// `numbers`, when given, holds every parameter already read as a number (see splitOnce).
+ActionPtr buildCall(const actiontext::Call& call, const std::vector<actiontext::Number>* numbers, int depth)
 {
   using namespace actiontext;
   const auto& p = call.params;
   const std::string& n = call.name;
-  auto num = [&p](std::size_t i) { return numberAt(p, i); };
-  auto integer = [&p](std::size_t i) { return intAt(p, i); };
+  auto num = [&p, numbers](std::size_t i) {
+    if (!numbers)
+      return numberAt(p, i);
+    return i < numbers->size() ? takeNumber((*numbers)[i]) : 0.f;
+  };
+  auto integer = [&p, numbers](std::size_t i) {
+    if (!numbers)
+      return intAt(p, i);
+    return i < numbers->size() ? wholeNumber(takeNumber((*numbers)[i])) : 0;
+  };
   auto inner = [&p, depth](std::size_t i) { return i < p.size() ? build(p[i], depth + 1) : nullptr; };
 
   if (n == "Sequence" || n == "Spawn") {
@@ -200,13 +218,40 @@ ActionPtr buildCall(const actiontext::Call& call, int depth)
   return nullptr;
 }
 
+// Every unit and shot of a kind builds its actions from the same few texts: splitting them and reading their
+// numbers again for each one was most of the cost of building an action. The split and the numbers are
+// kept; the random draws of "a..b" ranges are still made when each action is built, in the same order.
+constexpr std::size_t kMaxSplitTexts = 4096;
+
+struct SplitText {
+  actiontext::Call call;
+  std::vector<actiontext::Number> numbers; // each parameter read as a number
+};
+
+const SplitText* splitOnce(const std::string& text)
+{
+  static auto* cache = new std::unordered_map<std::string, SplitText>();
+  if (auto it = cache->find(text); it != cache->end())
+    return &it->second;
+  // Texts made up at run time could grow the table without end; past the bound they are split each time.
+  // Entries are never dropped: a caller may hold one while building the actions nested in it.
+  if (cache->size() >= kMaxSplitTexts)
+    return nullptr;
+  SplitText split{actiontext::splitCall(text), {}};
+  for (const std::string& param : split.call.params)
+    split.numbers.push_back(actiontext::parseNumber(param));
+  return &cache->emplace(text, std::move(split)).first->second;
+}
+
 ActionPtr build(const std::string& text, int depth)
 {
   if (depth > kMaxDepth) {
     log_once("action text nests deeper than %d levels; the inner part is dropped", kMaxDepth);
     return nullptr;
   }
-  return buildCall(actiontext::splitCall(text), depth);
+  if (const SplitText* split = splitOnce(text))
+    return buildCall(split->call, &split->numbers, depth);
+  return buildCall(actiontext::splitCall(text), nullptr, depth);
 }
 
 } // namespace

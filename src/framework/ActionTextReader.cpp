@@ -90,15 +90,34 @@ Call splitCall(const std::string& text)
   return call;
 }
 
-float readNumber(const std::string& text)
+Number parseNumber(const std::string& text)
 {
   const auto dots = text.find("..");
-  if (dots == std::string::npos)
-    return readPlain(text);
-  const float a = readPlain(text.substr(0, dots));
-  const float b = readPlain(text.substr(dots + 2));
+  if (dots == std::string::npos) {
+    const float v = readPlain(text);
+    return {v, v, false};
+  }
+  return {readPlain(text.substr(0, dots)), readPlain(text.substr(dots + 2)), true};
+}
+
+float takeNumber(const Number& number)
+{
+  if (!number.range)
+    return number.low;
+  const float a = number.low;
+  const float b = number.high;
   const float t = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
   return a + (b - a) * t;
+}
+
+float readNumber(const std::string& text)
+{
+  return takeNumber(parseNumber(text));
+}
+
+int wholeNumber(float value)
+{
+  return truncateToInt(value);
 }
 
 int readInt(const std::string& text)

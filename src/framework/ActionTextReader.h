@@ -23,6 +23,16 @@ Call splitCall(const std::string& text);
 
 /// A number, or "a..b" for a uniformly random value between a and b drawn now. Empty reads as 0.
 float readNumber(const std::string& text);
+/// A number text read once and taken many times: readNumber(text) is takeNumber(parseNumber(text)),
+/// drawing a range's value at each take.
+struct Number {
+  float low = 0, high = 0;
+  bool range = false;
+};
+Number parseNumber(const std::string& text);
+float takeNumber(const Number& number);
+/// A number truncated toward zero and clamped to the int range, as readInt reads it.
+int wholeNumber(float value);
 /// As readNumber, truncated toward zero (and clamped to the int range).
 int readInt(const std::string& text);
 /// The parameter at the index read as a number; a missing parameter reads as 0.

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace xmlLoader {
@@ -99,13 +100,19 @@ std::size_t nestingDepth(const pugi::xml_node& root)
 
 std::string elementPath(const pugi::xml_node& element)
 {
-  std::vector<std::string> names;
-  for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
-    names.emplace_back(n.name());
+  // Every element the loader applies names itself this way: the names are the document's own, so only
+  // the joined path is allocated.
+  std::vector<const char*> names;
+  std::size_t length = 0;
+  for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+    names.push_back(n.name());
+    length += std::char_traits<char>::length(names.back()) + 1;
+  }
   std::string out;
+  out.reserve(length);
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (!out.empty())
-      out += "/";
+      out += '/';
     out += *it;
   }
   return out;
@@ -117,9 +124,9 @@ std::string elementPath(const pugi::xml_node& element)
 
 namespace {
 
-std::map<std::string, int>& propertyTable()
+std::unordered_map<std::string, int>& propertyTable()
 {
-  static auto* table = new std::map<std::string, int>{
+  static auto* table = new std::unordered_map<std::string, int>{
       {"type", kType},
       {"pos", kPos},
       {"x", kX},
@@ -416,7 +423,9 @@ bool setProgressProperty(eng::ProgressTimer* bar, int property, const std::strin
 
 bool setProperty(eng::Node* node, int property, const std::string& value)
 {
-  if (!node)
+  // Every attribute of a unit's own ("radius", "health"...) comes here unknown before its unit takes it
+  // by name: the type probes below cost more than the rest of the switch, and none takes such an id.
+  if (!node || property < kType || property >= kUserProperties)
     return false;
   switch (property) {
   case kType:
@@ -498,10 +507,12 @@ bool setProperty(eng::Node* node, int property, const std::string& value)
 
 namespace {
 /// False when nobody takes the attribute.
-bool applyProperty(eng::Node* node, int id, const std::string& name, const std::string& rawValue)
+/// `ext` is the node as an extended node (or null): the cross cast is found once per element, not per
+/// attribute.
+bool applyProperty(eng::Node* node, NodeExt* ext, int id, const std::string& name,
+                   const std::string& rawValue)
 {
   const std::string value = macros::parse(rawValue);
-  NodeExt* ext = toNodeExt(node);
   if (ext && ext->setProperty(id, value))
     return true;
   if (setProperty(node, id, value))
@@ -516,7 +527,7 @@ void setProperty(eng::Node* node, const std::string& name, const std::string& ra
     return;
   const int id = strToPropertyType(name);
   // Only when nobody took it: custom attributes of extended nodes are not faults.
-  if (!applyProperty(node, id, name, rawValue))
+  if (!applyProperty(node, toNodeExt(node), id, name, rawValue))
     log_once("property with name[%d] not dispathed node by name[%s]", id, node->getName().c_str());
 }
 
@@ -571,7 +582,7 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
       continue;
     const int id = strToPropertyType(name);
     const eng::ReadingScope attribute({}, path + "@" + name);
-    if (!applyProperty(node, id, name, attr.value()))
+    if (!applyProperty(node, ext, id, name, attr.value()))
       report_once_in_reading("property with name[" + std::to_string(id) + "] not dispathed node by name[" +
                              node->getName() + "] (attribute \"" + name + "\" of " + path +
                              ": the node it is applied to does not take it)");

@@ -2,6 +2,7 @@
 #include "scene/SceneData.h"
 
 #include "battle/GameData.h"
+#include "scene/ShootsEffects.h"
 #include "scene/TowerMenus.h"
 #include "scene/tutorial/TutorialManager.h"
 
@@ -9,6 +10,7 @@ void resetSceneData()
 {
   TutorialManager::shared().forget();
   TowerMenuBase::dropRange();
+  shotEffects::forgetAnimations();
   // The layer below last: making the singletons above may read files and log once.
   resetGameData();
 }

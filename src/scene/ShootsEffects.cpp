@@ -65,10 +65,65 @@ float uniform(float lo, float hi)
   return std::uniform_real_distribution<float>(lo, hi)(generator);
 }
 
+/// One animation per series and duration, shared by every effect that shows it: a long battle shows
+/// thousands of splashes, and building the frame names and the animation for each was most of a splash.
+/// Kept only when every name is an atlas frame, and dropped when any name gives another frame (an atlas
+/// unloaded or replaced).
+struct SeriesAnimation {
+  const char* prefix = nullptr;
+  int first = 0, last = 0;
+  float duration = 0;
+  std::uint64_t checkedAt = 0; // the frame table's version when the names were last looked up
+  std::vector<std::pair<std::string, const eng::SpriteFrame*>> frames;
+  eng::IntrusivePtr<eng::Animation> animation;
+};
+
+std::vector<SeriesAnimation>& seriesAnimations()
+{
+  static auto* cache = new std::vector<SeriesAnimation>();
+  return *cache;
+}
+
+eng::IntrusivePtr<eng::Animation> seriesAnimation(const EffectFrameSeries& series, float duration)
+{
+  auto* cache = &seriesAnimations();
+  auto& images = ImageManager::shared();
+  for (auto it = cache->begin(); it != cache->end(); ++it) {
+    if (it->prefix != series.prefix || it->first != series.first || it->last != series.last ||
+        it->duration != duration)
+      continue;
+    if (it->checkedAt == images.frameTableVersion())
+      return it->animation;
+    const bool valid = std::all_of(it->frames.begin(), it->frames.end(), [&images](const auto& f) {
+      return images.spriteFrame(f.first) == f.second;
+    });
+    if (valid) {
+      it->checkedAt = images.frameTableVersion();
+      return it->animation;
+    }
+    cache->erase(it);
+    break;
+  }
+  const std::vector<std::string> names = series.names();
+  auto animation = createAnimation(names, duration);
+  if (!animation)
+    return nullptr;
+  SeriesAnimation entry{series.prefix, series.first, series.last, duration, images.frameTableVersion(), {},
+                        animation};
+  for (const auto& name : names) {
+    const eng::SpriteFrame* frame = images.spriteFrame(name);
+    if (!frame)
+      return animation;
+    entry.frames.emplace_back(name, frame);
+  }
+  cache->push_back(std::move(entry));
+  return animation;
+}
+
 /// Frames by their bare names: the atlases also answer without their "atlas::" prefix.
 eng::IntrusivePtr<eng::Action> frames(const EffectFrameSeries& series, float duration, bool forever)
 {
-  auto animation = createAnimation(series.names(), duration);
+  auto animation = seriesAnimation(series, duration);
   if (!animation)
     return nullptr;
   auto animate = eng::Animate::create(animation);
@@ -342,8 +397,7 @@ eng::IntrusivePtr<eng::Node> healing(Unit* target, const ParamCollection& pc)
       s->setTexture(texture);
   const std::string animation = pc.get("animation", "");
   if (animation == "blue" || animation == "red") {
-    auto a =
-        createAnimation((animation == "blue" ? shotEffects::kHealBlue : shotEffects::kHealRed).names(), 1.0f);
+    auto a = seriesAnimation(animation == "blue" ? shotEffects::kHealBlue : shotEffects::kHealRed, 1.0f);
     if (a)
       s->runAction(eng::Animate::create(a));
     s->setAnchorPoint({0.5f, 0});
@@ -569,4 +623,9 @@ void ShootsEffectsClear()
   ShootsEffectsElectro::units().clear();
   ShootsEffectsFire::units().clear();
   ShootsEffectsIce::rings().clear();
+}
+
+void shotEffects::forgetAnimations()
+{
+  seriesAnimations().clear();
 }

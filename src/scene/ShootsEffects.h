@@ -37,6 +37,8 @@ std::string icePiece(int k);
 const std::vector<EffectFrameSeries>& frameSeries();
 /// Every picture file above.
 std::vector<std::string> pictureFiles();
+/// Drops the animations the effects share (they keep their frames and pictures alive).
+void forgetAnimations();
 } // namespace shotEffects
 
 /// Electric crackle on a shocked unit; fire and freezing follow their unit the same way.

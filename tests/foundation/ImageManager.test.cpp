@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 namespace {
 
 class Atlases : public ::testing::Test {
@@ -80,6 +83,37 @@ TEST_F(Atlases, UnloadingDropsBareNamesUnlessAnotherAtlasReplacedThem)
   EXPECT_FALSE(eng::TextureCache::getInstance().getTextureForKey("images/atlas_a.png"))
       << "nobody holds atlas a's texture any more";
   EXPECT_TRUE(eng::TextureCache::getInstance().getTextureForKey("images/atlas_b.png"));
+}
+
+TEST_F(Atlases, EveryChangeOfTheFrameTableShowsInItsVersion)
+{
+  // Caches of frames found by name trust an unchanged version instead of looking their names up again.
+  ImageManager images;
+  std::uint64_t seen = images.frameTableVersion();
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an atlas loaded", [&images] { images.load_plist("images/atlas_a.plist"); }},
+      {"a second atlas over its names", [&images] { images.load_plist("images/atlas_b.plist"); }},
+      {"an atlas unloaded", [&images] { images.unload_plist("images/atlas_b.plist"); }},
+      {"a reserved atlas unloaded",
+       [&images] {
+         images.addUnloadPlist("images/atlas_a.plist");
+         images.unloadReservedPlists();
+       }},
+      {"an atlas loaded again", [&images] { images.load_plist("images/atlas_a.plist"); }},
+      {"everything forgotten", [&images] { images.clear(); }},
+  };
+  for (const auto& [what, change] : steps) {
+    change();
+    EXPECT_NE(images.frameTableVersion(), seen) << what;
+    seen = images.frameTableVersion();
+  }
+  images.load_plist("images/atlas_a.plist");
+  seen = images.frameTableVersion();
+  images.load_plist("images/atlas_a.plist");
+  images.spriteFrame("walk_08.png");
+  images.unload_plist("images/never_loaded.plist");
+  EXPECT_EQ(images.frameTableVersion(), seen)
+      << "loading a loaded atlas, asking and unloading nothing change nothing";
 }
 
 TEST_F(Atlases, AnimationsFromFramesAndPictures)

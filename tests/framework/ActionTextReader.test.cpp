@@ -174,6 +174,55 @@ TEST_F(ActionTextReaderTest, RangesDrawOnceWhenTheTextIsRead)
   EXPECT_EQ(actiontext::readInt("-2.7"), -2);
 }
 
+TEST_F(ActionTextReaderTest, ATextReadAgainDrawsWhatItsFirstReadingDrew)
+{
+  // A battle replays from its seed: the second unit of a kind must draw its ranges exactly as the first did.
+  const std::string text =
+      "Sequence[MoveBy[0.25..0.5,0..100,-50..50],Spawn[DelayTime[0..1],FadeTo[1,0..255]]]";
+  auto endOf = [&text]() {
+    auto action = xmlLoader::load_action(text);
+    auto node = eng::Node::create();
+    if (!action)
+      return std::vector<float>{};
+    const float duration = durationOf(action);
+    runToEnd(action, node.get());
+    return std::vector<float>{duration, node->getPositionX(), node->getPositionY(),
+                              static_cast<float>(node->getOpacity())};
+  };
+  std::srand(11);
+  const auto first = endOf();
+  const auto second = endOf();
+  std::srand(11);
+  EXPECT_EQ(endOf(), first);
+  EXPECT_NE(endOf(), first) << "and the draws go on from there, as on the first reading";
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_NE(first, second);
+
+  // Texts made up at run time, far more than are kept split, each still give their own action.
+  for (int i = 1; i <= 6000; ++i) {
+    const std::string delay = "DelayTime[" + std::to_string(i) + ".5]";
+    ASSERT_FLOAT_EQ(durationOf(xmlLoader::load_action(delay)), static_cast<float>(i) + 0.5f) << delay;
+  }
+}
+
+TEST_F(ActionTextReaderTest, ANumberReadOnceTakesWhatReadingItEachTimeGives)
+{
+  // Built actions keep their parameters read; each take must give what reading the text then would.
+  const char* texts[] = {"0.5",    "-2.7",      "",       "abc", "1e40", "nan",     "0..100",
+                         "100..0", "-1.5..1.5", "2..2.9", "..5", "3..",  "1..2..3", "MoveBy[1,2,3]"};
+  for (const char* text : texts) {
+    const actiontext::Number once = actiontext::parseNumber(text);
+    for (unsigned seed : {1u, 7u}) {
+      std::srand(seed);
+      const float read = actiontext::readNumber(text);
+      const int readWhole = actiontext::readInt(text);
+      std::srand(seed);
+      EXPECT_EQ(actiontext::takeNumber(once), read) << text;
+      EXPECT_EQ(actiontext::wholeNumber(actiontext::takeNumber(once)), readWhole) << text;
+    }
+  }
+}
+
 TEST_F(ActionTextReaderTest, GrammarSplitsAtTopLevelCommas)
 {
   const auto call = actiontext::splitCall("Spawn[MoveBy[1,2,3],Sequence[A,B[1,2]],C]");

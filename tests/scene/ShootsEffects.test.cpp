@@ -6,6 +6,8 @@
 #include "foundation/ImageManager.h"
 #include "scene/ShootsEffects.h"
 
+#include <algorithm>
+
 class ShootsEffectsTest : public SceneTest {
 protected:
   UnitPtr creep;
@@ -72,4 +74,32 @@ TEST_F(ShootsEffectsTest, FreezingHidesTheSkinUntilTheIceGoes)
   auto keep = ShootsEffectsCreate(tower.get(), creep.get(), "type:freezing,hideunit:no");
   ASSERT_EQ(keep.size(), 1u);
   EXPECT_TRUE(skin->isVisible());
+}
+
+TEST_F(ShootsEffectsTest, SplashesShowTheFramesOfTheAtlasLoadedNow)
+{
+  auto shown = [this]() -> const eng::SpriteFrame* {
+    const auto made = ShootsEffectsCreate(tower.get(), creep.get(), "type:bullet");
+    if (made.size() != 1)
+      return nullptr;
+    GameGS::getInstance()->addObject(made.front().get(), 0);
+    steps(1);
+    auto* sprite = dynamic_cast<eng::Sprite*>(made.front().get());
+    return sprite ? sprite->getSpriteFrame().get() : nullptr;
+  };
+  const auto names = shotEffects::kSplash.names();
+  auto ofTheAtlas = [&names](const eng::SpriteFrame* frame) {
+    return frame && std::any_of(names.begin(), names.end(), [frame](const std::string& name) {
+             return ImageManager::shared().spriteFrame(name) == frame;
+           });
+  };
+  const eng::SpriteFrame* first = shown();
+  EXPECT_TRUE(ofTheAtlas(first));
+  EXPECT_EQ(shown(), first) << "a second splash starts on the same frame";
+  const std::string plist = "images/effects/splash.plist";
+  ImageManager::shared().unload_plist(plist);
+  ImageManager::shared().load_plist(plist);
+  const eng::SpriteFrame* after = shown();
+  EXPECT_TRUE(ofTheAtlas(after)) << "a splash after the atlas was loaded again shows the new atlas' frames";
+  EXPECT_NE(after, first);
 }

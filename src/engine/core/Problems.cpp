@@ -20,8 +20,8 @@ thread_local ReadingScope* t_reading = nullptr;
 ReadingScope::ReadingScope(std::string file, std::string element)
     : _outer(t_reading), _file(std::move(file)), _element(std::move(element))
 {
-  if (_file.empty() && _outer)
-    _file = _outer->_file;
+  // An inner scope without a file of its own finds its outer one's when asked, not by a copy here: the
+  // node loader opens a scope for every attribute of every unit and shot it builds.
   t_reading = this;
 }
 
@@ -34,7 +34,11 @@ Problem currentReading()
 {
   if (!t_reading)
     return {};
-  return {t_reading->_file, t_reading->_element, {}};
+  // Scopes live on their thread's stack, so every outer scope outlives the inner ones.
+  const ReadingScope* withFile = t_reading;
+  while (withFile && withFile->_file.empty())
+    withFile = withFile->_outer;
+  return {withFile ? withFile->_file : std::string(), t_reading->_element, {}};
 }
 
 void reportInReading(const std::string& message)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +64,36 @@ TEST(ReadingScope, ANumberOutOfRangeIsTheInnermostScopesFaultOnce)
   EXPECT_TRUE(eng::currentReading().file.empty());
 }
 
+TEST(ReadingScope, ScopesWithoutAFileNameTheNearestOuterFileAtAnyDepth)
+{
+  // The node loader nests file, element and attribute scopes, and a template's file in between.
+  log_once_clear();
+  eng::ProblemCollector collector;
+  {
+    const eng::ReadingScope file("ini/units/gatling1.xml");
+    const eng::ReadingScope element({}, "unit");
+    {
+      const eng::ReadingScope attribute({}, "unit@radius");
+      EXPECT_EQ(strToInt("77777777777"), INT_MAX);
+    }
+    {
+      const eng::ReadingScope templ("ini/units/base.xml");
+      const eng::ReadingScope inTemplate({}, "unit@maxlevel");
+      EXPECT_EQ(strToInt("88888888888"), INT_MAX);
+    }
+    const eng::ReadingScope after({}, "unit@health");
+    EXPECT_EQ(strToInt("99999999999"), INT_MAX);
+    EXPECT_EQ(eng::currentReading().file, "ini/units/gatling1.xml");
+    EXPECT_EQ(eng::currentReading().element, "unit@health");
+  }
+  const auto got = lines(collector.take());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].rfind("ini/units/gatling1.xml: unit@radius: ", 0), 0u) << got[0];
+  EXPECT_EQ(got[1].rfind("ini/units/base.xml: unit@maxlevel: ", 0), 0u) << got[1];
+  EXPECT_EQ(got[2].rfind("ini/units/gatling1.xml: unit@health: ", 0), 0u) << got[2];
+  EXPECT_TRUE(eng::currentReading().file.empty());
+}
+
 TEST(ReadingScope, NestingDepthIsMeasuredWithoutRecursion)
 {
   struct Case {
@@ -88,4 +119,23 @@ TEST(ReadingScope, NestingDepthIsMeasuredWithoutRecursion)
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(deep.c_str()));
   EXPECT_EQ(xmlLoader::nestingDepth(doc), 50000u);
+}
+
+TEST(ReadingScope, ElementPathsNameEveryElementFromTheRoot)
+{
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<unit><children><node><actions><action/></actions></node></children>"
+                              "<machine_unit>text</machine_unit></unit>"));
+  const pugi::xml_node unit = doc.child("unit");
+  const pugi::xml_node action = unit.child("children").child("node").child("actions").child("action");
+  const std::pair<pugi::xml_node, const char*> cases[] = {
+      {unit, "unit"},
+      {unit.child("children"), "unit/children"},
+      {action, "unit/children/node/actions/action"},
+      {unit.child("machine_unit").first_child(), ""}, // a text is no element
+      {pugi::xml_node(), ""},
+      {doc, ""},
+  };
+  for (const auto& [element, path] : cases)
+    EXPECT_EQ(xmlLoader::elementPath(element), path) << path;
 }
