@@ -218,40 +218,28 @@ template <class Bytes> bool readWholeFile(const std::string& path, Bytes& out)
   return ok;
 }
 
+/// The whole file at a resolved path ("" when nothing was found), empty when it cannot be read.
+template <class Bytes> Bytes readFound(const std::string& path, bool* found)
+{
+  Bytes out;
+  const bool ok = !path.empty() && readWholeFile(path, out);
+  if (!ok)
+    out.clear();
+  if (found)
+    *found = ok;
+  return out;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& fileNameOrPath, bool* found) const
 {
-  std::vector<std::uint8_t> data;
-  const std::string path = fullPathForFilename(fileNameOrPath);
-  if (found)
-    *found = false;
-  if (path.empty())
-    return data;
-  if (!readWholeFile(path, data)) {
-    data.clear();
-    return data;
-  }
-  if (found)
-    *found = true;
-  return data;
+  return readFound<std::vector<std::uint8_t>>(fullPathForFilename(fileNameOrPath), found);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& fileNameOrPath, bool* found) const
 {
-  std::string text;
-  const std::string path = fullPathForFilename(fileNameOrPath);
-  if (found)
-    *found = false;
-  if (path.empty())
-    return text;
-  if (!readWholeFile(path, text)) {
-    text.clear();
-    return text;
-  }
-  if (found)
-    *found = true;
-  return text;
+  return readFound<std::string>(fullPathForFilename(fileNameOrPath), found);
 }
 
 bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& fullPath) const

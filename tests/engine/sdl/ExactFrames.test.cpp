@@ -1,5 +1,6 @@
 // @file Headless pictures are exact: frames of a packed atlas (odd sides, trimmed, one stored turned a
 // quarter as packers do) come out pixel for pixel as their source pictures, mirrored ones too.
+#include "HeadlessFrame.h"
 #include "SdlTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
@@ -33,38 +34,9 @@ eng::ImageData sheet()
   return image;
 }
 
-class ExactFramesTest : public ::testing::Test {
+class ExactFramesTest : public HeadlessFrameTest {
 protected:
-  void SetUp() override
-  {
-    std::string error;
-    backend_ = eng::sdl::createBackend(eng::sdl::BackendKind::Headless, kFrame, kFrame, "exact", error);
-    ASSERT_TRUE(backend_) << error;
-    auto& d = eng::Director::getInstance();
-    d.setBackend(backend_->services());
-    d.setDesignResolutionSize(kFrame, kFrame);
-    d.setClearColor({0, 0, 0, 255});
-  }
-  void TearDown() override
-  {
-    eng::Director::getInstance().reset();
-    eng::Director::getInstance().setBackend(eng::Backend{});
-    backend_->shutdown();
-  }
-  eng::ImageData draw(const eng::IntrusivePtr<eng::Scene>& scene)
-  {
-    auto& d = eng::Director::getInstance();
-    if (d.getRunningScene())
-      d.replaceScene(scene);
-    else
-      d.runWithScene(scene);
-    d.applyPendingScenes();
-    d.drawScene();
-    eng::ImageData frame;
-    EXPECT_TRUE(backend_->services().render->readPixels(frame));
-    return frame;
-  }
-  std::unique_ptr<eng::sdl::SdlBackend> backend_;
+  void SetUp() override { start(kFrame, kFrame, {0, 0, 0, 255}, "exact"); }
 };
 
 TEST_F(ExactFramesTest, TrimmedAndTurnedFramesMatchTheirSourcePixelForPixel)

@@ -1,5 +1,6 @@
 // @file A small node tree (sprite, TrueType label, clipping) drawn headless through the core renderer and
 // checked by pixels: what the game's screenshots rest on.
+#include "HeadlessFrame.h"
 #include "SdlTestSupport.h"
 #include "engine/core/ClippingNode.h"
 #include "engine/core/Director.h"
@@ -14,38 +15,9 @@ using namespace sdltest;
 
 namespace {
 
-class NodeTreeFrameTest : public ::testing::Test {
+class NodeTreeFrameTest : public HeadlessFrameTest {
 protected:
-  void SetUp() override
-  {
-    std::string error;
-    backend_ = eng::sdl::createBackend(eng::sdl::BackendKind::Headless, 200, 100, "tree", error);
-    ASSERT_TRUE(backend_) << error;
-    auto& d = eng::Director::getInstance();
-    d.setBackend(backend_->services());
-    d.setDesignResolutionSize(200, 100);
-    d.setClearColor({0, 0, 0, 255});
-  }
-  void TearDown() override
-  {
-    eng::Director::getInstance().reset();
-    eng::Director::getInstance().setBackend(eng::Backend{});
-    backend_->shutdown();
-  }
-  eng::ImageData draw(const eng::IntrusivePtr<eng::Scene>& scene)
-  {
-    auto& d = eng::Director::getInstance();
-    if (d.getRunningScene())
-      d.replaceScene(scene);
-    else
-      d.runWithScene(scene);
-    d.applyPendingScenes();
-    d.drawScene();
-    eng::ImageData frame;
-    EXPECT_TRUE(backend_->services().render->readPixels(frame));
-    return frame;
-  }
-  std::unique_ptr<eng::sdl::SdlBackend> backend_;
+  void SetUp() override { start(200, 100, {0, 0, 0, 255}, "tree"); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // @file Pictures on shared pages, drawn headless: the same pixels as textures of their own in one call
 // instead of one per picture; regions given back and reused; pictures decoded only when first drawn.
 #include "engine/core/TexturePage.h"
+#include "HeadlessFrame.h"
 #include "SdlTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -19,41 +20,16 @@ using namespace sdltest;
 
 namespace {
 
-class TexturePageTest : public ::testing::Test {
+class TexturePageTest : public HeadlessFrameTest {
 protected:
-  void SetUp() override
-  {
-    std::string error;
-    backend_ = eng::sdl::createBackend(eng::sdl::BackendKind::Headless, 160, 120, "pages", error);
-    ASSERT_TRUE(backend_) << error;
-    auto& d = eng::Director::getInstance();
-    d.setBackend(backend_->services());
-    d.setDesignResolutionSize(160, 120);
-    d.setClearColor({10, 20, 30, 255});
-  }
+  void SetUp() override { start(160, 120, {10, 20, 30, 255}, "pages"); }
   void TearDown() override
   {
     eng::TextureCache::getInstance().removeAllTextures();
-    eng::Director::getInstance().reset();
-    eng::Director::getInstance().setBackend(eng::Backend{});
+    HeadlessFrameTest::TearDown();
     eng::FileUtils::getInstance().reset();
-    backend_->shutdown();
-  }
-  eng::ImageData draw(const eng::IntrusivePtr<eng::Scene>& scene)
-  {
-    auto& d = eng::Director::getInstance();
-    if (d.getRunningScene())
-      d.replaceScene(scene);
-    else
-      d.runWithScene(scene);
-    d.applyPendingScenes();
-    d.drawScene();
-    eng::ImageData frame;
-    EXPECT_TRUE(backend_->services().render->readPixels(frame));
-    return frame;
   }
   eng::sdl::SdlRenderDevice& device() { return *backend_->renderDevice(); }
-  std::unique_ptr<eng::sdl::SdlBackend> backend_;
 };
 
 /// A translucent picture with a different colour in every texel, so that a texel taken from the wrong place
