@@ -514,6 +514,19 @@ void Unit::capture_targets(const std::vector<UnitPtr>& targets)
   pushAndProcess(targets.empty() ? event_notarget : event_seetarget);
 }
 
+bool Unit::captureChangesNothing(const std::vector<UnitPtr>& targets)
+{
+  const Unit* first = targets.empty() ? nullptr : targets.front().get();
+  const bool same = targets.size() == _targets.size() && _target.get() == first &&
+                    std::equal(targets.begin(), targets.end(), _targets.begin(),
+                               [](const UnitPtr& a, const UnitPtr& b) { return a.get() == b.get(); });
+  if (same && would_ignore(targets.empty() ? event_notarget : event_seetarget))
+    return true;
+  // A shot's capture does nothing at all (it flies at the target it was made with); asked last, since
+  // most units are answered above.
+  return dynamic_cast<const Bullet*>(this) != nullptr;
+}
+
 void Unit::applyDamage(Unit* attacker, float factor)
 {
   if (!attacker)

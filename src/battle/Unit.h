@@ -59,6 +59,10 @@ public:
   /// Further narrowing of the range test (desants and heroes measure from their base).
   virtual bool checkTargetByRadius(const Unit* target) const { return true; }
   virtual void capture_targets(const std::vector<UnitPtr>& targets);
+  /// True when capture_targets(targets) would change nothing: the same targets in the same order and an
+  /// event the machine ignores in its state. The target assignment then leaves the unit alone. A class
+  /// whose capture does more must answer false (or what its own capture would do).
+  virtual bool captureChangesNothing(const std::vector<UnitPtr>& targets);
   virtual void get_targets(std::vector<UnitPtr>& out) const { out = _targets; }
   virtual void clear();
   virtual void moveByRoute(const std::vector<eng::Vec2>& points);

@@ -217,6 +217,24 @@ void Machine::push_and_process(int name)
   apply(name);
 }
 
+bool Machine::would_ignore(int name)
+{
+  if (_queued.load(std::memory_order_acquire) || !_current)
+    return false;
+  if (_memoValid && _memoState == _current && _memoEvent == name)
+    return _memoTarget == -1;
+  const Event* e = event(name);
+  if (!e)
+    return false;
+  // Asking is what apply() would do first; the answer is remembered for it as well.
+  const int target = _current->process(*e);
+  _memoState = _current;
+  _memoEvent = name;
+  _memoTarget = target;
+  _memoValid = true;
+  return target == -1;
+}
+
 void Machine::apply(int name)
 {
   if (_memoValid && _memoState == _current && _memoEvent == name && _current) {

@@ -114,6 +114,10 @@ public:
   /// push_event then process, for the thread that owns the machine: with nothing else queued the event
   /// is applied at once, without taking the queue's lock or allocating.
   void push_and_process(int name);
+  /// True when push_and_process(name) would change nothing now: nothing is queued and the current state
+  /// (with what it inherits) has no transition for the event. An unknown event or a machine not started
+  /// answers false, so that its log line is still written.
+  bool would_ignore(int name);
 
   State* current_state() const { return _current; }
   /// The current state's name, 0 before start (kept beside the pointer: asked every frame).
