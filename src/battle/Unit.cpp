@@ -397,13 +397,12 @@ void Unit::prefetchTargeting() const
 
 void Unit::prefetchAssignment() const
 {
-  __builtin_prefetch(&_targets);
-  __builtin_prefetch(&_radius);
-  __builtin_prefetch(&_target);
-  // The machine answers the event the assignment sends: its current state and last answer.
-  const char* const machine = reinterpret_cast<const char*>(static_cast<const FiniteState::Machine*>(this));
-  for (std::size_t at = 0; at < sizeof(FiniteState::Machine); at += 64)
-    __builtin_prefetch(machine + at);
+  // The machine's current state and last answer end the machine, and the target, the range and the
+  // targets follow them: one short stretch of the object.
+  const char* const end = reinterpret_cast<const char*>(&_targets + 1);
+  for (const char* p = reinterpret_cast<const char*>(&_target) - 64; p < end; p += 64)
+    __builtin_prefetch(p);
+  __builtin_prefetch(end - 1);
 }
 
 void Unit::prefetchLinked() const

@@ -212,7 +212,7 @@ protected:
   /// The bullet creation of one shot (a bullet unit overrides on_shoot and never gets here).
   void shootBullet(Unit* target);
 
-  std::string _file;
+  // What the target assignment reads of every unit first, next to the machine's fields.
   UnitType _type = UnitType::creep;
   UnitLayer _unitLayer = UnitLayer::earth;
   BodyType _bodyType = BodyType::equipment;
@@ -226,6 +226,7 @@ protected:
   bool _damageBySector = false;
   float _damageBySectorAngle = 0;
   std::vector<UnitPtr> _targets;
+  std::string _file;
   UnitPtr _currentDamager;
   /// Who a kill by the last hit, or by a timed effect it set, is credited to: the attacker or a
   /// bullet's shooter.
