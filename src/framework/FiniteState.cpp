@@ -110,6 +110,12 @@ State& Machine::add_state(int name, State::Callback onActivate)
   return *_states.back();
 }
 
+void Machine::reserve(std::size_t states, std::size_t events)
+{
+  _states.reserve(states);
+  _events.reserve(events);
+}
+
 Event& Machine::add_event(int name)
 {
   auto e = std::make_unique<Event>(*this);
@@ -124,6 +130,7 @@ void Machine::rebuildIndex() const
   // The first state or event with a name is the one every lookup answers.
   const auto fill = [](const auto& list, auto& index) {
     index.clear();
+    index.reserve(list.size()); // built for every unit and shot: one allocation, not one per doubling
     for (const auto& item : list) {
       const int name = item->get_name();
       if (std::none_of(index.begin(), index.end(), [name](const auto& entry) { return entry.first == name; }))

@@ -92,6 +92,8 @@ public:
   virtual ~Machine();
 
   State& add_state(int name, State::Callback onActivate = {});
+  /// Room for that many states and events, for a machine that knows what it will add.
+  void reserve(std::size_t states, std::size_t events);
   Event& add_event(int name);
 
   /// Lookups return null when nothing has that name (no shared placeholder: a machine must never
