@@ -184,8 +184,17 @@ public:
     _items.clear();
     _all.clear();
     _count = members.size();
+    _linear = nullptr;
     if (members.empty())
       return;
+    // A few units are looked through one by one: the cells of a whole map would cost more to count
+    // than the units themselves.
+    if (members.size() <= kLinearAtMost) {
+      _linear = &spots;
+      _finite = true;
+      _all = members;
+      return;
+    }
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (std::size_t i : members) {
       const Spot& p = spots[i];
@@ -237,6 +246,15 @@ public:
       out.insert(out.end(), _all.begin(), _all.end());
       return;
     }
+    if (_linear) {
+      // Exactly those in the box; the cells below give those and their neighbours in the same cells.
+      for (std::size_t i : _all) {
+        const Spot& p = (*_linear)[i];
+        if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
+          out.push_back(i);
+      }
+      return;
+    }
     const int cx0 = std::max(cellX(x0), 0), cx1 = std::min(cellX(x1), _w - 1);
     const int cy0 = std::max(cellY(y0), 0), cy1 = std::min(cellY(y1), _h - 1);
     for (int y = cy0; y <= cy1; ++y)
@@ -263,6 +281,8 @@ private:
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + static_cast<std::size_t>(x);
   }
 
+  static constexpr std::size_t kLinearAtMost = 64;
+  const std::vector<Spot>* _linear = nullptr; // set while the members are few
   float _cell = 64, _minX = 0, _minY = 0;
   int _w = 0, _h = 0;
   bool _finite = true;

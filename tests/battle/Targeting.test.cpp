@@ -231,7 +231,8 @@ TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
       auto rnd = [](float lo, float hi) {
         return lo + (hi - lo) * static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
       };
-      const int creeps = 150 + static_cast<int>(seed) * 10;
+      // Every third board has few creeps, looked through one by one instead of through cells.
+      const int creeps = seed % 3 == 0 ? 40 : 150 + static_cast<int>(seed) * 10;
       for (int i = 0; i < creeps + 30; ++i) {
         const bool isCreep = i % 7 != 0 || i >= creeps;
         UnitType type = isCreep ? UnitType::creep : (i % 2 ? UnitType::tower : UnitType::hero);
