@@ -386,7 +386,7 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
       anyAllowed = anyAllowed || ((allowed & (1u << t)) && !grids[t].empty());
     if (anyAllowed && list.size() < a->getMaxTargets()) {
       candidates.clear();
-      const Spot p = spots[ai];
+      const eng::Vec2 p = a->getPosition(); // as it stands now, after the captures before it
       const float rx = a->getRadius();
       // The elliptic range reaches r sideways and r / k up and down; a box a little larger is safe.
       const float ry = k > 0 ? rx / k : INFINITY;
