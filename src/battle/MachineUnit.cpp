@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace {
 
 constexpr const char* kStateNames[] = {"",           "enter",     "sleep",    "cocking",
@@ -65,47 +67,50 @@ const char* MachineUnit::eventName(int id)
 
 MachineUnit::MachineUnit()
 {
+  // Built for every unit and every shot: the entries go straight onto the states as they are added, so
+  // the lookups are never asked while the machine is being put together.
+  reserve(state_death, event_die);
   for (int e = event_seetarget; e <= event_die; ++e)
     add_event(e).set_string_name(kEventNames[e]);
-  for (int s = state_enter; s <= state_death; ++s)
-    add_state(s).set_string_name(kStateNames[s]);
-
-  auto entry = [this](int s, std::function<void()> fn) { state(s)->add_onActivateCallBack(std::move(fn)); };
-  entry(state_enter, [this] {
+  const auto add = [this](int s, FiniteState::State::Callback entry) -> FiniteState::State& {
+    FiniteState::State& added = add_state(s, std::move(entry));
+    added.set_string_name(kStateNames[s]);
+    return added;
+  };
+  add(state_enter, [this] {
     _timer = _durations[state_enter];
     on_enter();
   });
-  entry(state_sleep, [this] {
+  add(state_sleep, [this] {
     _timer = 0;
     on_sleep();
   });
-  entry(state_cocking, [this] {
+  add(state_cocking, [this] {
     _timer = _durations[state_cocking];
     on_cocking();
   });
-  entry(state_relaxation, [this] {
+  add(state_relaxation, [this] {
     _timer = _durations[state_relaxation];
     on_relaxation();
   });
-  entry(state_readyfire, [this] {
+  add(state_readyfire, [this] {
     _timer = 0;
     on_readyfire(_delay);
   });
-  entry(state_charging, [this] {
+  add(state_charging, [this] {
     _timer = _durations[state_charging];
     on_charging();
   });
-  entry(state_waittarget, [this] {
+  add(state_waittarget, [this] {
     _timer = _durations[state_waittarget];
     on_waittarget();
   });
-  entry(state_move, [this] { on_move(); });
-  entry(state_stop, [this] { on_stop(); });
-  entry(state_death, [this] {
+  add(state_move, [this] { on_move(); });
+  add(state_stop, [this] { on_stop(); });
+  add(state_death, [this] {
     _timer = _durations[state_death];
     on_die();
-  });
-  state(state_death)->add_onDeactivateCallBack([this] { on_die_finish(); });
+  }).add_onDeactivateCallBack([this] { on_die_finish(); });
   start(state_sleep);
 }
 
@@ -166,20 +171,30 @@ void MachineUnit::setDuration(int s, float seconds)
 
 void MachineUnit::load_params(const pugi::xml_node& element)
 {
-  if (pugi::xml_node r = element.child("state_readyfire")) {
+  // Read for every unit and every shot: the elements are found in one walk (the first of each name
+  // counts), then read in the order below.
+  constexpr const char* kNames[] = {"state_readyfire",  "state_waittarget", "state_cocking", "state_charging",
+                                    "state_relaxation", "state_death",      "state_enter"};
+  constexpr int kIds[] = {state_readyfire,  state_waittarget, state_cocking, state_charging,
+                          state_relaxation, state_death,      state_enter};
+  constexpr std::size_t kCount = sizeof(kNames) / sizeof(kNames[0]);
+  pugi::xml_node found[kCount];
+  for (pugi::xml_node child : element.children())
+    for (std::size_t i = 0; i < kCount; ++i)
+      if (!found[i] && std::strcmp(child.name(), kNames[i]) == 0) {
+        found[i] = child;
+        break;
+      }
+  if (pugi::xml_node r = found[0]) {
     setChargeVolume(strToInt(r.attribute("charge_volume").as_string()));
     _delay = strToFloat(r.attribute("delay").as_string());
     // An absent flag keeps its default (true); only a written value is read.
     if (pugi::xml_attribute h = r.attribute("havetarget"))
       _haveTarget = strToBool(h.as_string());
   }
-  const std::pair<const char*, int> durations[] = {
-      {"state_waittarget", state_waittarget}, {"state_cocking", state_cocking},
-      {"state_charging", state_charging},     {"state_relaxation", state_relaxation},
-      {"state_death", state_death},           {"state_enter", state_enter}};
-  for (const auto& [name, id] : durations)
-    if (pugi::xml_node n = element.child(name))
-      _durations[id] = strToFloat(n.attribute("duration").as_string());
+  for (std::size_t i = 1; i < kCount; ++i)
+    if (found[i])
+      _durations[kIds[i]] = strToFloat(found[i].attribute("duration").as_string());
 }
 
 void MachineUnit::readyfireStep(float dt)

@@ -117,11 +117,12 @@ protected:
   virtual void readyfireStep(float dt);
   void addLiveEvent();
 
-  float _durations[11] = {};
+  // The target first: the target assignment reads it beside the machine's current state.
+  eng::IntrusivePtr<Unit> _target;
+  float _timer = 0;
   float _delay = 0;
   bool _haveTarget = true;
   int _chargeVolume = 0;
   int _charges = 0;
-  float _timer = 0;
-  eng::IntrusivePtr<Unit> _target;
+  float _durations[11] = {};
 };

@@ -155,13 +155,12 @@ void getTargetsByRadius(std::vector<UnitPtr>& out, const std::vector<UnitPtr>& u
 namespace {
 
 // Step 1 of the assignment: the current targets that are still valid, in their order.
-std::vector<UnitPtr> keptTargets(Unit* a, const TargetingMetrics& m)
+void keptTargets(Unit* a, const TargetingMetrics& m, std::vector<UnitPtr>& list)
 {
-  std::vector<UnitPtr> list;
+  list.clear();
   for (const UnitPtr& t : a->getTargets())
     if (checkAvailableTarget(t.get(), a, m))
       list.push_back(t);
-  return list;
 }
 
 bool contains(const std::vector<UnitPtr>& list, const Unit* u)
@@ -169,21 +168,36 @@ bool contains(const std::vector<UnitPtr>& list, const Unit* u)
   return std::any_of(list.begin(), list.end(), [u](const UnitPtr& p) { return p.get() == u; });
 }
 
+// What the grids read of each unit, gathered once per assignment: the walk then reads one short array
+// instead of the units themselves (a unit is more than a kilobyte).
+struct Spot {
+  float x, y;
+};
+
 // Units of one type, bucketed by cell. Each cell holds board indices in ascending order.
 class TypeGrid {
 public:
-  void build(const std::vector<UnitPtr>& units, const std::vector<std::size_t>& members, float cell)
+  void build(const std::vector<Spot>& spots, const std::vector<std::size_t>& members, float cell)
   {
     _cell = cell;
     _start.clear();
     _items.clear();
     _all.clear();
     _count = members.size();
+    _linear = nullptr;
     if (members.empty())
       return;
+    // A few units are looked through one by one: the cells of a whole map would cost more to count
+    // than the units themselves.
+    if (members.size() <= kLinearAtMost) {
+      _linear = &spots;
+      _finite = true;
+      _all = members;
+      return;
+    }
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (std::size_t i : members) {
-      const eng::Vec2& p = units[i]->getPosition();
+      const Spot& p = spots[i];
       minX = std::min(minX, p.x);
       minY = std::min(minY, p.y);
       maxX = std::max(maxX, p.x);
@@ -209,7 +223,7 @@ public:
     _start.assign(cells + 1, 0);
     _cellOf.resize(members.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
-      const eng::Vec2& p = units[members[k]]->getPosition();
+      const Spot& p = spots[members[k]];
       _cellOf[k] = index(cellX(p.x), cellY(p.y));
       ++_start[_cellOf[k] + 1];
     }
@@ -221,6 +235,8 @@ public:
       _items[_fill[_cellOf[k]]++] = members[k];
   }
 
+  bool empty() const { return _count == 0; }
+
   // Appends the board indices of members whose position lies in the box (and maybe a few more).
   void query(float x0, float y0, float x1, float y1, std::vector<std::size_t>& out) const
   {
@@ -228,6 +244,15 @@ public:
       return;
     if (!_finite || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
       out.insert(out.end(), _all.begin(), _all.end());
+      return;
+    }
+    if (_linear) {
+      // Exactly those in the box; the cells below give those and their neighbours in the same cells.
+      for (std::size_t i : _all) {
+        const Spot& p = (*_linear)[i];
+        if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
+          out.push_back(i);
+      }
       return;
     }
     const int cx0 = std::max(cellX(x0), 0), cx1 = std::min(cellX(x1), _w - 1);
@@ -256,6 +281,8 @@ private:
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + static_cast<std::size_t>(x);
   }
 
+  static constexpr std::size_t kLinearAtMost = 64;
+  const std::vector<Spot>* _linear = nullptr; // set while the members are few
   float _cell = 64, _minX = 0, _minY = 0;
   int _w = 0, _h = 0;
   bool _finite = true;
@@ -273,8 +300,9 @@ void refreshTargetsLiteral(const std::vector<UnitPtr>& unitsIn, const TargetingM
 {
   TargetingMetrics::setCurrent(m);
   const std::vector<UnitPtr> units = unitsIn; // capturing may change the board
+  std::vector<UnitPtr> list;
   for (const UnitPtr& a : units) {
-    std::vector<UnitPtr> list = keptTargets(a.get(), m);
+    keptTargets(a.get(), m, list);
     // One walk; it ends once the list is full (walking again could never add anything new).
     for (const UnitPtr& u : units) {
       if (list.size() >= a->getMaxTargets())
@@ -289,12 +317,16 @@ void refreshTargetsLiteral(const std::vector<UnitPtr>& unitsIn, const TargetingM
 void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const TargetingMetrics& m)
 {
   TargetingMetrics::setCurrent(m);
-  const std::vector<UnitPtr> units = unitsIn;
   // One grid per unit type: most attackers may target one or two types only, so they never look at the
   // rest. Positions do not change during the assignment, so the grids stay valid for the whole walk.
-  // The grids' storage is kept from frame to frame (a nested call, should a capture ever lead to one,
-  // builds its own).
+  // The storage is kept from frame to frame (a nested call, should a capture ever lead to one, builds
+  // its own).
   struct Scratch {
+    std::vector<Unit*> units;
+    std::vector<Spot> spots;
+    std::vector<UnitPtr> pinned;
+    std::vector<UnitPtr> list;
+    std::vector<std::size_t> candidates;
     std::array<std::vector<std::size_t>, 7> members;
     std::array<TypeGrid, 7> grids;
     bool busy = false;
@@ -305,40 +337,60 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
   scratch.busy = true;
   struct Release {
     Scratch& s;
-    ~Release() { s.busy = false; }
+    ~Release()
+    {
+      s.pinned.clear(); // in board order, as a copy of the list would let them go
+      s.list.clear();
+      s.busy = false;
+    }
   } release{scratch};
+  // The units as they stand at the start, by plain pointer: the board holds every one of them until a
+  // capture runs code of its own, and before the first such capture they are all held here (below).
+  auto& units = scratch.units;
+  units.assign(unitsIn.size(), nullptr);
+  auto& spots = scratch.spots;
+  spots.resize(unitsIn.size());
   auto& members = scratch.members;
   for (auto& bucket : members)
     bucket.clear();
   // The walk reads two places of every unit on the board: they are asked for a few units ahead.
   constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (i + kAhead < units.size())
-      units[i + kAhead]->prefetchTargeting();
-    const auto t = static_cast<std::size_t>(units[i]->getType());
+  for (std::size_t i = 0; i < unitsIn.size(); ++i) {
+    if (i + kAhead < unitsIn.size())
+      unitsIn[i + kAhead]->prefetchTargeting();
+    Unit* u = unitsIn[i].get();
+    units[i] = u;
+    const eng::Vec2& p = u->getPosition();
+    spots[i] = {p.x, p.y};
+    const auto t = static_cast<std::size_t>(u->getType());
     if (t < members.size())
       members[t].push_back(i);
   }
   constexpr float kCell = 64;
   auto& grids = scratch.grids;
   for (std::size_t t = 0; t < grids.size(); ++t)
-    grids[t].build(units, members[t], kCell);
+    grids[t].build(spots, members[t], kCell);
 
   const float k = m.isometric;
-  std::vector<std::size_t> candidates;
+  auto& candidates = scratch.candidates;
+  auto& list = scratch.list;
+  bool pinned = false;
   for (std::size_t ai = 0; ai < units.size(); ++ai) {
     if (ai + kAhead < units.size())
       units[ai + kAhead]->prefetchAssignment();
-    const UnitPtr& a = units[ai];
-    std::vector<UnitPtr> list = keptTargets(a.get(), m);
-    if (list.size() < a->getMaxTargets()) {
+    Unit* a = units[ai];
+    keptTargets(a, m, list);
+    const unsigned allowed = allowedTypes(a->getType());
+    bool anyAllowed = false;
+    for (std::size_t t = 0; t < grids.size(); ++t)
+      anyAllowed = anyAllowed || ((allowed & (1u << t)) && !grids[t].empty());
+    if (anyAllowed && list.size() < a->getMaxTargets()) {
       candidates.clear();
-      const eng::Vec2 p = a->getPosition();
+      const eng::Vec2 p = a->getPosition(); // as it stands now, after the captures before it
       const float rx = a->getRadius();
       // The elliptic range reaches r sideways and r / k up and down; a box a little larger is safe.
       const float ry = k > 0 ? rx / k : INFINITY;
       const float slack = 1;
-      const unsigned allowed = allowedTypes(a->getType());
       for (std::size_t t = 0; t < grids.size(); ++t)
         if (allowed & (1u << t))
           grids[t].query(p.x - rx - slack, p.y - ry - slack, p.x + rx + slack, p.y + ry + slack, candidates);
@@ -347,12 +399,21 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
       for (std::size_t i : candidates) {
         if (list.size() >= a->getMaxTargets())
           break;
-        Unit* u = units[i].get();
-        if (!contains(list, u) && checkAvailableTarget(u, a.get(), m))
-          list.push_back(units[i]);
+        Unit* u = units[i];
+        if (!contains(list, u) && checkAvailableTarget(u, a, m))
+          list.push_back(UnitPtr(u));
       }
     }
-    a->capture_targets(list);
+    // Most units hear the same answer frame after frame: those captures are left out. The first capture
+    // that runs code may take units off the board, so from then on every unit of the walk is held.
+    if (!a->captureChangesNothing(list)) {
+      if (!pinned) {
+        scratch.pinned.assign(units.begin(), units.end());
+        pinned = true;
+      }
+      a->capture_targets(list);
+    }
+    list.clear(); // what the list alone held goes now, as it did with a list per unit
   }
 }
 

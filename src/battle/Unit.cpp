@@ -397,13 +397,12 @@ void Unit::prefetchTargeting() const
 
 void Unit::prefetchAssignment() const
 {
-  __builtin_prefetch(&_targets);
-  __builtin_prefetch(&_radius);
-  __builtin_prefetch(&_target);
-  // The machine answers the event the assignment sends: its current state and last answer.
-  const char* const machine = reinterpret_cast<const char*>(static_cast<const FiniteState::Machine*>(this));
-  for (std::size_t at = 0; at < sizeof(FiniteState::Machine); at += 64)
-    __builtin_prefetch(machine + at);
+  // The machine's current state and last answer end the machine, and the target, the range and the
+  // targets follow them: one short stretch of the object.
+  const char* const end = reinterpret_cast<const char*>(&_targets + 1);
+  for (const char* p = reinterpret_cast<const char*>(&_target) - 64; p < end; p += 64)
+    __builtin_prefetch(p);
+  __builtin_prefetch(end - 1);
 }
 
 void Unit::prefetchLinked() const
@@ -512,6 +511,19 @@ void Unit::capture_targets(const std::vector<UnitPtr>& targets)
   _targets = targets;
   _target = targets.empty() ? nullptr : targets.front();
   pushAndProcess(targets.empty() ? event_notarget : event_seetarget);
+}
+
+bool Unit::captureChangesNothing(const std::vector<UnitPtr>& targets)
+{
+  const Unit* first = targets.empty() ? nullptr : targets.front().get();
+  const bool same = targets.size() == _targets.size() && _target.get() == first &&
+                    std::equal(targets.begin(), targets.end(), _targets.begin(),
+                               [](const UnitPtr& a, const UnitPtr& b) { return a.get() == b.get(); });
+  if (same && would_ignore(targets.empty() ? event_notarget : event_seetarget))
+    return true;
+  // A shot's capture does nothing at all (it flies at the target it was made with); asked last, since
+  // most units are answered above.
+  return dynamic_cast<const Bullet*>(this) != nullptr;
 }
 
 void Unit::applyDamage(Unit* attacker, float factor)

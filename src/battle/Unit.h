@@ -59,6 +59,10 @@ public:
   /// Further narrowing of the range test (desants and heroes measure from their base).
   virtual bool checkTargetByRadius(const Unit* target) const { return true; }
   virtual void capture_targets(const std::vector<UnitPtr>& targets);
+  /// True when capture_targets(targets) would change nothing: the same targets in the same order and an
+  /// event the machine ignores in its state. The target assignment then leaves the unit alone. A class
+  /// whose capture does more must answer false (or what its own capture would do).
+  virtual bool captureChangesNothing(const std::vector<UnitPtr>& targets);
   virtual void get_targets(std::vector<UnitPtr>& out) const { out = _targets; }
   virtual void clear();
   virtual void moveByRoute(const std::vector<eng::Vec2>& points);
@@ -208,7 +212,7 @@ protected:
   /// The bullet creation of one shot (a bullet unit overrides on_shoot and never gets here).
   void shootBullet(Unit* target);
 
-  std::string _file;
+  // What the target assignment reads of every unit first, next to the machine's fields.
   UnitType _type = UnitType::creep;
   UnitLayer _unitLayer = UnitLayer::earth;
   BodyType _bodyType = BodyType::equipment;
@@ -222,6 +226,7 @@ protected:
   bool _damageBySector = false;
   float _damageBySectorAngle = 0;
   std::vector<UnitPtr> _targets;
+  std::string _file;
   UnitPtr _currentDamager;
   /// Who a kill by the last hit, or by a timed effect it set, is credited to: the attacker or a
   /// bullet's shooter.

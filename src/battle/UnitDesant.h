@@ -13,6 +13,8 @@ public:
   /// The range is measured from the base: soldiers guard their spot.
   bool checkTargetByRadius(const Unit* target) const override;
   void capture_targets(const std::vector<UnitPtr>& offered) override;
+  /// A soldier's capture walks, holds and lets go of creeps: it is always made.
+  bool captureChangesNothing(const std::vector<UnitPtr>&) override { return false; }
   void on_die() override;
   /// Leaving the scene for good (expiry, removal) releases the creeps it stopped.
   void cleanup() override;

@@ -110,6 +110,12 @@ State& Machine::add_state(int name, State::Callback onActivate)
   return *_states.back();
 }
 
+void Machine::reserve(std::size_t states, std::size_t events)
+{
+  _states.reserve(states);
+  _events.reserve(events);
+}
+
 Event& Machine::add_event(int name)
 {
   auto e = std::make_unique<Event>(*this);
@@ -124,6 +130,7 @@ void Machine::rebuildIndex() const
   // The first state or event with a name is the one every lookup answers.
   const auto fill = [](const auto& list, auto& index) {
     index.clear();
+    index.reserve(list.size()); // built for every unit and shot: one allocation, not one per doubling
     for (const auto& item : list) {
       const int name = item->get_name();
       if (std::none_of(index.begin(), index.end(), [name](const auto& entry) { return entry.first == name; }))
@@ -215,6 +222,24 @@ void Machine::push_and_process(int name)
   }
   // The queue is empty, so pushing and taking it out again would hand over exactly this event.
   apply(name);
+}
+
+bool Machine::would_ignore(int name)
+{
+  if (_queued.load(std::memory_order_acquire) || !_current)
+    return false;
+  if (_memoValid && _memoState == _current && _memoEvent == name)
+    return _memoTarget == -1;
+  const Event* e = event(name);
+  if (!e)
+    return false;
+  // Asking is what apply() would do first; the answer is remembered for it as well.
+  const int target = _current->process(*e);
+  _memoState = _current;
+  _memoEvent = name;
+  _memoTarget = target;
+  _memoValid = true;
+  return target == -1;
 }
 
 void Machine::apply(int name)

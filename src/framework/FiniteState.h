@@ -92,6 +92,8 @@ public:
   virtual ~Machine();
 
   State& add_state(int name, State::Callback onActivate = {});
+  /// Room for that many states and events, for a machine that knows what it will add.
+  void reserve(std::size_t states, std::size_t events);
   Event& add_event(int name);
 
   /// Lookups return null when nothing has that name (no shared placeholder: a machine must never
@@ -114,6 +116,10 @@ public:
   /// push_event then process, for the thread that owns the machine: with nothing else queued the event
   /// is applied at once, without taking the queue's lock or allocating.
   void push_and_process(int name);
+  /// True when push_and_process(name) would change nothing now: nothing is queued and the current state
+  /// (with what it inherits) has no transition for the event. An unknown event or a machine not started
+  /// answers false, so that its log line is still written.
+  bool would_ignore(int name);
 
   State* current_state() const { return _current; }
   /// The current state's name, 0 before start (kept beside the pointer: asked every frame).
@@ -143,25 +149,27 @@ private:
 
   // Names and objects side by side (the first of each name), rebuilt after any addition or renaming:
   // a lookup reads one short contiguous list instead of visiting every state or event.
-  State* _current = nullptr;
-  mutable int _currentName = 0;
   std::vector<std::unique_ptr<State>> _states;
   std::vector<std::unique_ptr<Event>> _events;
   mutable std::vector<std::pair<int, State*>> _stateIndex;
   mutable std::vector<std::pair<int, Event*>> _eventIndex;
-  mutable bool _indexValid = false;
-  // The last answer of a state to an event: a unit hears the same event in the same state frame after
-  // frame. Machines hold plain States only (add_state makes them), so an answer depends on the tables
-  // alone, and any change of those forgets it.
-  const State* _memoState = nullptr;
-  int _memoEvent = 0;
-  int _memoTarget = -1;
-  bool _memoValid = false;
   std::mutex _queueMutex;
   std::vector<int> _queue;
+  // What every frame reads, side by side at the end (a unit's own fields follow it): the current state,
+  // whether anything is queued and the last answer.
+  State* _current = nullptr;
+  mutable int _currentName = 0;
+  mutable bool _indexValid = false;
   // Set under the lock with every push, cleared with the hand-over: a frame with nothing queued reads
   // this flag alone.
   std::atomic<bool> _queued{false};
+  // The last answer of a state to an event: a unit hears the same event in the same state frame after
+  // frame. Machines hold plain States only (add_state makes them), so an answer depends on the tables
+  // alone, and any change of those forgets it.
+  bool _memoValid = false;
+  int _memoEvent = 0;
+  int _memoTarget = -1;
+  const State* _memoState = nullptr;
 };
 
 } // namespace FiniteState

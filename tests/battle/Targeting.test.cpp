@@ -2,6 +2,8 @@
 #include "battle/Targeting.h"
 
 #include "UnitsTestSupport.h"
+#include "battle/Bullet.h"
+#include "battle/UnitDesant.h"
 
 #include <cstdlib>
 
@@ -87,6 +89,138 @@ TEST(Targeting, KeepsAValidOldTargetBeforeNearerNewOnes)
   tower->clear();
 }
 
+// The assignment leaves a unit alone only when its capture would change nothing; every other capture is
+// made as before.
+TEST(Targeting, CaptureIsLeftOutOnlyWhenItChangesNothing)
+{
+  struct Case {
+    const char* what;
+    std::function<void(Unit& u, const UnitPtr& x, const UnitPtr& y)> setUp;
+    std::function<std::vector<UnitPtr>(const UnitPtr& x, const UnitPtr& y)> offered;
+    bool unchanged;
+  };
+  const auto none = [](const UnitPtr&, const UnitPtr&) { return std::vector<UnitPtr>{}; };
+  const auto justX = [](const UnitPtr& x, const UnitPtr&) { return std::vector<UnitPtr>{x}; };
+  const auto xy = [](const UnitPtr& x, const UnitPtr& y) { return std::vector<UnitPtr>{x, y}; };
+  const auto holdX = [](Unit& u, const UnitPtr& x, const UnitPtr&) { u.capture_targets({x}); };
+  const auto holdXY = [](Unit& u, const UnitPtr& x, const UnitPtr& y) { u.capture_targets({x, y}); };
+  const Case cases[] = {
+      {"nothing before, nothing now, no transition", [](Unit&, const UnitPtr&, const UnitPtr&) {}, none,
+       true},
+      {"the same target, no transition", holdX, justX, true},
+      {"the same two targets in the same order", holdXY, xy, true},
+      {"the same two in the other order", holdXY,
+       [](const UnitPtr& x, const UnitPtr& y) {
+         return std::vector<UnitPtr>{y, x};
+       },
+       false},
+      {"a target lost", holdXY, justX, false},
+      {"a first target", [](Unit&, const UnitPtr&, const UnitPtr&) {}, justX, false},
+      {"the machine's own target differs",
+       [](Unit& u, const UnitPtr& x, const UnitPtr& y) {
+         u.capture_targets({x});
+         u.capture_target(y.get());
+       },
+       justX, false},
+      {"the state leads somewhere on notarget",
+       [](Unit& u, const UnitPtr&, const UnitPtr&) {
+         u.state(MachineUnit::state_sleep)
+             ->add_transition(MachineUnit::event_notarget, MachineUnit::state_move);
+       },
+       none, false},
+      {"the state inherits a transition on seetarget",
+       [](Unit& u, const UnitPtr& x, const UnitPtr&) {
+         u.capture_targets({x});
+         u.state(MachineUnit::state_stop)
+             ->add_transition(MachineUnit::event_seetarget, MachineUnit::state_move);
+         u.state(MachineUnit::state_sleep)->inherit_transitions(MachineUnit::state_stop);
+       },
+       justX, false},
+      {"a transition on another event only",
+       [](Unit& u, const UnitPtr&, const UnitPtr&) {
+         u.state(MachineUnit::state_sleep)
+             ->add_transition(MachineUnit::event_seetarget, MachineUnit::state_move);
+       },
+       none, true},
+      {"an event waiting in the queue",
+       [](Unit& u, const UnitPtr&, const UnitPtr&) { u.push_event(MachineUnit::event_stop); }, none, false},
+  };
+  for (const Case& c : cases) {
+    UnitPtr u = bare(UnitType::tower, {500, 400}, 100);
+    UnitPtr x = bare(UnitType::creep, {510, 400});
+    UnitPtr y = bare(UnitType::creep, {520, 400});
+    c.setUp(*u, x, y);
+    const std::vector<UnitPtr> offered = c.offered(x, y);
+    EXPECT_EQ(u->captureChangesNothing(offered), c.unchanged) << c.what;
+    if (c.unchanged) { // and really: capturing leaves targets and state as they were
+      const std::vector<UnitPtr> before = u->getTargets();
+      const int state = u->current_state_id();
+      u->capture_targets(offered);
+      EXPECT_EQ(u->getTargets(), before) << c.what;
+      EXPECT_EQ(u->current_state_id(), state) << c.what;
+    }
+    u->clear();
+  }
+  // A shot's capture does nothing whatever it is offered; a soldier's is always made.
+  UnitPtr x = bare(UnitType::creep, {510, 400});
+  auto bullet = eng::make<Bullet>();
+  EXPECT_TRUE(bullet->captureChangesNothing({x}));
+  auto soldier = eng::make<UnitDesant>();
+  EXPECT_FALSE(soldier->captureChangesNothing({}));
+}
+
+// A capture may take units off the board while the walk goes on: the units it has yet to visit stay
+// alive until it ends, and each is still offered its targets.
+TEST(Targeting, ACaptureThatEmptiesTheBoardLeavesTheWalkSound)
+{
+  struct Clearing : Unit {
+    std::vector<UnitPtr>* board = nullptr;
+    void capture_targets(const std::vector<UnitPtr>& targets) override
+    {
+      Unit::capture_targets(targets);
+      if (board)
+        board->clear(); // the last reference to the other units
+      board = nullptr;
+    }
+    bool captureChangesNothing(const std::vector<UnitPtr>&) override { return false; }
+  };
+  struct Counted : Unit {
+    int* captures = nullptr;
+    int* destroyed = nullptr;
+    ~Counted() override { ++*destroyed; }
+    void capture_targets(const std::vector<UnitPtr>& targets) override
+    {
+      Unit::capture_targets(targets);
+      ++*captures;
+    }
+    bool captureChangesNothing(const std::vector<UnitPtr>&) override { return false; }
+  };
+  int captures = 0, destroyed = 0;
+  std::vector<UnitPtr> units;
+  auto first = eng::make<Clearing>();
+  first->setType(UnitType::tower);
+  first->setRadius(100);
+  first->placeAt({500, 400});
+  first->board = &units;
+  units.push_back(first);
+  for (int i = 0; i < 3; ++i) {
+    auto c = eng::make<Counted>();
+    c->captures = &captures;
+    c->destroyed = &destroyed;
+    c->setType(UnitType::tower);
+    c->setRadius(100);
+    c->placeAt({500.f + static_cast<float>(i), 400});
+    units.push_back(c);
+  }
+  UnitPtr creep = bare(UnitType::creep, {520, 400});
+  units.push_back(creep);
+  refreshTargetsForTowers(units, TargetingMetrics{});
+  EXPECT_TRUE(units.empty());
+  EXPECT_EQ(captures, 3) << "the units taken off were still offered their targets";
+  EXPECT_EQ(destroyed, 3) << "and let go once the walk was over";
+  first->clear();
+}
+
 // The grid must give the same targets in the same order as walking the whole list.
 TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
 {
@@ -97,7 +231,8 @@ TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
       auto rnd = [](float lo, float hi) {
         return lo + (hi - lo) * static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
       };
-      const int creeps = 150 + static_cast<int>(seed) * 10;
+      // Every third board has few creeps, looked through one by one instead of through cells.
+      const int creeps = seed % 3 == 0 ? 40 : 150 + static_cast<int>(seed) * 10;
       for (int i = 0; i < creeps + 30; ++i) {
         const bool isCreep = i % 7 != 0 || i >= creeps;
         UnitType type = isCreep ? UnitType::creep : (i % 2 ? UnitType::tower : UnitType::hero);
@@ -110,6 +245,16 @@ TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
           u->setUnitLayer(UnitLayer::sky);
         if (i % 4 == 0)
           u->setAllowTargets({UnitLayer::earth});
+        // Some machines react to what they see (the literal walk tells every one of them every frame,
+        // the grid walk only those whose answer would change something).
+        if (i % 3 == 0) {
+          u->state(MachineUnit::state_sleep)
+              ->add_transition(MachineUnit::event_seetarget, MachineUnit::state_cocking);
+          u->state(MachineUnit::state_cocking)
+              ->add_transition(MachineUnit::event_notarget, MachineUnit::state_stop);
+          u->state(MachineUnit::state_stop)
+              ->add_transition(MachineUnit::event_seetarget, MachineUnit::state_sleep);
+        }
         units.push_back(u);
       }
       return units;
@@ -124,6 +269,7 @@ TEST(Targeting, GridAssignmentMatchesTheLiteralWalkOnRandomBoards)
         const auto& ta = a[i]->getTargets();
         const auto& tb = b[i]->getTargets();
         ASSERT_EQ(ta.size(), tb.size()) << "seed " << seed << " unit " << i;
+        EXPECT_EQ(a[i]->current_state_id(), b[i]->current_state_id()) << "seed " << seed << " unit " << i;
         for (std::size_t j = 0; j < ta.size(); ++j) {
           auto index = [](const std::vector<UnitPtr>& list, const UnitPtr& u) {
             return std::find(list.begin(), list.end(), u) - list.begin();

@@ -309,3 +309,63 @@ TEST(FiniteState, LookupsFollowRenamedStatesAndEvents)
   ASSERT_NE(m.event(-5), nullptr);
   EXPECT_EQ(m.event(-5)->get_string_name(), "negative");
 }
+
+TEST(FiniteState, WouldIgnoreAnswersWhatPushAndProcessWouldDo)
+{
+  // Each row: how the machine stands and whether kGo from there would change nothing. Each answer is
+  // then checked against what push_and_process really does.
+  struct Case {
+    const char* what;
+    bool started;
+    bool ownTransition;       // A --kGo--> B
+    bool inheritedTransition; // A inherits C, C --kGo--> D
+    bool queued;              // kBack waiting (A --kBack--> C)
+    int event;
+    bool ignored;
+    bool switches; // push_and_process then switches state
+  };
+  const Case cases[] = {
+      {"no transition", true, false, false, false, kGo, true, false},
+      {"own transition", true, true, false, false, kGo, false, true},
+      {"inherited transition", true, false, true, false, kGo, false, true},
+      {"something queued: it would be applied now", true, false, false, true, kGo, false, true},
+      {"not started: the dropped event is logged", false, false, false, false, kGo, false, false},
+      {"unknown event: logged", true, false, false, false, 999, false, false},
+      {"another event than the one with a transition", true, true, false, false, kSelf, true, false},
+  };
+  for (const Case& c : cases) {
+    for (bool askTwice : {false, true}) {
+      Recorder m;
+      if (c.ownTransition)
+        m.state(kA)->add_transition(kGo, kB);
+      if (c.inheritedTransition) {
+        m.state(kC)->add_transition(kGo, kD);
+        m.state(kA)->inherit_transitions(kC);
+      }
+      m.state(kA)->add_transition(kBack, kC);
+      if (c.started)
+        m.start(kA);
+      if (c.queued)
+        m.push_event(kBack);
+      m.log.clear();
+      EXPECT_EQ(m.would_ignore(c.event), c.ignored) << c.what;
+      if (askTwice) { // the remembered answer must be the same
+        EXPECT_EQ(m.would_ignore(c.event), c.ignored) << c.what << " (asked again)";
+      }
+      EXPECT_TRUE(m.log.empty()) << c.what << ": asking runs nothing";
+      const int before = m.current();
+      m.push_and_process(c.event);
+      EXPECT_EQ(m.current() != before, c.switches) << c.what;
+      EXPECT_EQ(m.log.empty(), !c.switches) << c.what;
+    }
+  }
+
+  // A transition added after an answer was given: the answer is asked again.
+  Recorder m;
+  m.start(kA);
+  EXPECT_TRUE(m.would_ignore(kGo));
+  m.state(kA)->add_transition(kGo, kB);
+  EXPECT_FALSE(m.would_ignore(kGo));
+  m.push_and_process(kGo);
+  EXPECT_EQ(m.current(), kB);
+}
