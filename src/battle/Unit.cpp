@@ -51,7 +51,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
 {
   _file = joinPath(directory, fileName);
   NodeExt::init();
-  if (!_healthIndicator) {
+  if (!_healthIndicator && showsHealthBar()) {
     _healthIndicator = IndicatorNode::create();
     _barSet = false;
     _healthIndicator->setVisible(false);

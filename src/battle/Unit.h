@@ -189,6 +189,8 @@ public:
 protected:
   /// Health bars draw over the unit's own pictures.
   static constexpr int kHealthIndicatorZ = 100;
+  /// Whether the unit gets a health bar when it is built (a bullet is never hit, so never shows one).
+  virtual bool showsHealthBar() const { return true; }
   /// Puts the health bar above the unit's picture ("skin").
   void placeHealthIndicator();
   /// Turn toward the first target (skipped when it stands on the unit).
