@@ -569,22 +569,27 @@ private:
 
 void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate);
 
+std::string elementPathOf(const void* element)
+{
+  return elementPath(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(element))));
+}
+
 void applyElementBody(eng::Node* node, const pugi::xml_node& element)
 {
   NodeExt* ext = toNodeExt(node);
   DirectoryGuard guard(ext);
-  const std::string path = elementPath(element);
-  // Numbers and names read below are reported against this element of the file being read.
-  const eng::ReadingScope reading({}, path);
+  // Numbers and names read below are reported against this element of the file being read; its path is
+  // spelled only for a report (every shot builds a bullet through here).
+  const eng::ReadingScope reading(eng::ReadingScope::LazyElement{elementPathOf, element.internal_object()});
   for (pugi::xml_attribute attr : element.attributes()) {
     const std::string name = attr.name();
     if (name == "template")
       continue;
     const int id = strToPropertyType(name);
-    const eng::ReadingScope attribute({}, path + "@" + name);
+    const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(attr.name());
     if (!applyProperty(node, ext, id, name, attr.value()))
       report_once_in_reading("property with name[" + std::to_string(id) + "] not dispathed node by name[" +
-                             node->getName() + "] (attribute \"" + name + "\" of " + path +
+                             node->getName() + "] (attribute \"" + name + "\" of " + elementPath(element) +
                              ": the node it is applied to does not take it)");
   }
   for (pugi::xml_node child : element.children()) {
