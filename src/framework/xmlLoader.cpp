@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -583,7 +584,7 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
   const eng::ReadingScope reading(eng::ReadingScope::LazyElement{elementPathOf, element.internal_object()});
   for (pugi::xml_attribute attr : element.attributes()) {
     const std::string name = attr.name();
-    if (name == "template")
+    if (std::string_view(name) == "template")
       continue;
     const int id = strToPropertyType(name);
     const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(attr.name());
@@ -596,19 +597,21 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
     if (child.type() != pugi::node_element)
       continue;
     const std::string tag = child.name();
-    if (tag == "children") {
+    // Compared as a view: a string compared with a literal compares bytes before lengths.
+    const std::string_view t = tag;
+    if (t == "children") {
       load_children(node, child);
-    } else if (tag == "items") {
+    } else if (t == "items") {
       load_scrollmenu_items(node, child);
-    } else if (tag == "children_nonscissor") {
+    } else if (t == "children_nonscissor") {
       load_nonscissor_children(node, child);
-    } else if (tag == "actions" || tag == "events") {
+    } else if (t == "actions" || t == "events") {
       if (!ext) {
         report_once_in_reading("xml node will not reading. path=[" + elementPath(child) +
                                "]: expected an extended node for [" + tag + "]");
         continue;
       }
-      if (tag == "actions")
+      if (t == "actions")
         ext->loadActions(child);
       else
         ext->loadEvents(child);
