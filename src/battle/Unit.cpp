@@ -52,7 +52,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
 {
   _file = joinPath(directory, fileName);
   NodeExt::init();
-  if (!_healthIndicator && showsHealthBar()) {
+  if (!_healthIndicator && !isShot()) {
     _healthIndicator = IndicatorNode::create();
     _barSet = false;
     _healthIndicator->setVisible(false);
@@ -87,7 +87,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     else
       report_once(_file, "machine_unit/start_state", "unknown state '" + _startState + "'; staying in sleep");
   }
-  if (_type == UnitType::tower)
+  if (_type == UnitType::tower && !isShot())
     _maxLevelForLevel = static_cast<unsigned>(UserData::shared().tower_upgradeLevel(getName()));
 
   if (previous) {
