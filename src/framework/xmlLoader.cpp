@@ -514,7 +514,8 @@ namespace {
 bool applyProperty(eng::Node* node, NodeExt* ext, int id, const std::string& name,
                    const std::string& rawValue)
 {
-  const std::string value = macros::parse(rawValue);
+  std::string expanded;
+  const std::string& value = macros::parse(rawValue, expanded);
   if (ext && ext->setProperty(id, value))
     return true;
   if (setProperty(node, id, value))
