@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -39,20 +40,22 @@ BulletPtr Bullet::create(const std::string& file, Unit* shooter, Unit* target, i
 
 bool Bullet::setProperty(const std::string& name, const std::string& value)
 {
-  if (name == "trajectory") {
+  // Compared as a view: a string compared with a literal compares bytes before lengths.
+  const std::string_view n = name;
+  if (n == "trajectory") {
     if (value == "line")
       _trajectory = Trajectory::line;
     else if (value == "parabolic")
       _trajectory = Trajectory::parabolic;
-  } else if (name == "parabolicheight")
+  } else if (n == "parabolicheight")
     _parabolicHeight = strToFloat(value);
-  else if (name == "parabolic_duration")
+  else if (n == "parabolic_duration")
     _parabolicDuration = strToFloat(value) + randomSpread(0.2f);
-  else if (name == "steering")
+  else if (n == "steering")
     _steering = strToBool(value);
-  else if (name == "stuck")
+  else if (n == "stuck")
     _stuck = strToBool(value);
-  else if (name == "bodypart")
+  else if (n == "bodypart")
     _bodypart = value;
   else
     return Unit::setProperty(name, value);

@@ -41,6 +41,7 @@ public:
 
 protected:
   void readyfireStep(float dt) override;
+  bool isShot() const override { return true; }
 
 private:
   void aim(Unit* shooter, Unit* target, int rotation, const eng::Vec2& start, const mlEffect& effect);

@@ -15,8 +15,15 @@ namespace {
 struct Entry {
   long long size = -1;
   long long modified = 0; // nanoseconds
+  // The battle in which the file was last looked at on disk (0: none).
+  unsigned long long checkedIn = 0;
   std::unique_ptr<pugi::xml_document> doc;
 };
+
+// The battle being played (0: none). Every shot builds a bullet from its description, and looking at the
+// file on disk each time was a sixth of a shot.
+unsigned long long g_battle = 0;
+unsigned long long g_battles = 0;
 
 std::unordered_map<std::string, Entry>& entries()
 {
@@ -40,14 +47,21 @@ const pugi::xml_document* unit(const std::string& fullPath)
 {
   if (fullPath.empty())
     return nullptr;
+  if (g_battle != 0) {
+    const auto it = entries().find(fullPath);
+    if (it != entries().end() && it->second.doc && it->second.checkedIn == g_battle)
+      return it->second.doc.get();
+  }
   long long size = 0, modified = 0;
   if (!fileStamp(fullPath, size, modified)) {
     entries().erase(fullPath);
     return nullptr;
   }
   Entry& e = entries()[fullPath];
-  if (e.doc && e.size == size && e.modified == modified)
+  if (e.doc && e.size == size && e.modified == modified) {
+    e.checkedIn = g_battle;
     return e.doc.get();
+  }
   auto doc = std::make_unique<pugi::xml_document>();
   // Too deep a file would exhaust the stack when it is applied (recursively) to the unit.
   if (!doc->load_file(fullPath.c_str()) || !doc->first_child() ||
@@ -58,7 +72,18 @@ const pugi::xml_document* unit(const std::string& fullPath)
   e.size = size;
   e.modified = modified;
   e.doc = std::move(doc);
+  e.checkedIn = g_battle;
   return e.doc.get();
+}
+
+void beginBattle()
+{
+  g_battle = ++g_battles;
+}
+
+void endBattle()
+{
+  g_battle = 0;
 }
 
 void clear()

@@ -8,8 +8,15 @@
 namespace descriptions {
 
 /// The parsed document of the description file at `fullPath`, or nullptr when it cannot be read or has no
-/// root element. A file is read again when its size or modification time changed since it was parsed.
+/// root element. A file is read again when its size or modification time changed since it was parsed;
+/// during a battle (see beginBattle) each file is looked at on disk once only.
 const pugi::xml_document* unit(const std::string& fullPath);
+
+/// From now on until endBattle (or the next beginBattle), each file is looked at on disk at its first
+/// look-up only: a description edited during a battle takes effect from the next battle.
+void beginBattle();
+/// Every look-up looks at the file again, as outside a battle.
+void endBattle();
 
 /// Forgets every parsed document.
 void clear();

@@ -5,6 +5,7 @@
 #include "engine/core/Problems.h"
 
 #include "battle/BattleView.h"
+#include "battle/DescriptionCache.h"
 #include "battle/SkillParams.h"
 #include "battle/Targeting.h"
 #include "battle/TowerPlace.h"
@@ -72,8 +73,10 @@ GameBoard::~GameBoard()
   if (!_gameFinished)
     dispatchLeaderboards();
   releaseUnits();
-  if (g_current == this)
+  if (g_current == this) {
     g_current = nullptr;
+    descriptions::endBattle();
+  }
   // Only unhook: the generator's waves may already belong to the board that replaced this one.
   if (WaveGenerator::shared().getBoard() == this)
     WaveGenerator::shared().setBoard(nullptr);
@@ -127,6 +130,8 @@ void GameBoard::loadLevel(int index, GameMode mode, const LevelFile& level)
   _gameMode = mode;
   WaveGenerator::shared().setBoard(this);
   g_current = this;
+  // Unit descriptions are looked at on disk once in a battle (every shot builds a bullet from one).
+  descriptions::beginBattle();
 
   const LevelFile::Params& params = level.params(mode);
   const LevelFile::Waves& waves = level.waves(mode);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <pugixml.hpp>
+#include <string_view>
 
 Unit::Unit() : _effect(this)
 {
@@ -51,7 +52,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
 {
   _file = joinPath(directory, fileName);
   NodeExt::init();
-  if (!_healthIndicator) {
+  if (!_healthIndicator && !isShot()) {
     _healthIndicator = IndicatorNode::create();
     _barSet = false;
     _healthIndicator->setVisible(false);
@@ -86,7 +87,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     else
       report_once(_file, "machine_unit/start_state", "unknown state '" + _startState + "'; staying in sleep");
   }
-  if (_type == UnitType::tower)
+  if (_type == UnitType::tower && !isShot())
     _maxLevelForLevel = static_cast<unsigned>(UserData::shared().tower_upgradeLevel(getName()));
 
   if (previous) {
@@ -120,37 +121,39 @@ std::vector<UnitLayer> parseLayers(const std::string& text)
 
 bool Unit::setProperty(const std::string& name, const std::string& value)
 {
-  if (name == "radius")
+  // Compared as a view: a string compared with a literal compares bytes before lengths.
+  const std::string_view n = name;
+  if (n == "radius")
     _radius = strToFloat(value);
-  else if (name == "health")
+  else if (n == "health")
     setHealth(strToFloat(value));
-  else if (name == "velocity") {
+  else if (n == "velocity") {
     _mover.setVelocity(strToFloat(value));
     _mover.setDefaultVelocity(strToFloat(value));
-  } else if (name == "unittype")
+  } else if (n == "unittype")
     _type = strToUnitType(value);
-  else if (name == "unitlayer") {
+  else if (n == "unitlayer") {
     if (value.empty())
       log_once("%s: unitlayer: empty value gives the layer any", _file.c_str());
     _unitLayer = value.empty() ? UnitLayer::any : strToUnitLayer(value);
-  } else if (name == "allowtargets") {
+  } else if (n == "allowtargets") {
     for (UnitLayer l : parseLayers(value))
       _allowTargets.push_back(l);
-  } else if (name == "maxtargets")
+  } else if (n == "maxtargets")
     _maxTargets = static_cast<unsigned>(std::max(strToInt(value), 0));
-  else if (name == "damagebysector")
+  else if (n == "damagebysector")
     _damageBySector = strToBool(value);
-  else if (name == "sectorangle")
+  else if (n == "sectorangle")
     _damageBySectorAngle = strToFloat(value);
-  else if (name == "damage")
+  else if (n == "damage")
     _effect.damage = strToFloat(value);
-  else if (name == "velocityRate")
+  else if (n == "velocityRate")
     _effect.velocityRate = strToFloat(value);
-  else if (name == "velocityTime")
+  else if (n == "velocityTime")
     _effect.velocityTime = strToFloat(value);
-  else if (name == "bullet")
+  else if (n == "bullet")
     _bullet = value;
-  else if (name == "bullet_params") {
+  else if (n == "bullet_params") {
     for (const std::string& entry : split(value, '|')) {
       std::vector<std::string> f = split(entry, ',');
       if (f.size() < 3) {
@@ -164,21 +167,21 @@ bool Unit::setProperty(const std::string& name, const std::string& value)
         offset += "," + f[i];
       _bulletParams[strToInt(f[0])] = BulletParam{strToInt(f[1]), strToPoint(offset)};
     }
-  } else if (name == "effect_on_shoot")
+  } else if (n == "effect_on_shoot")
     _effectOnShoot = value;
-  else if (name == "maxlevel")
+  else if (n == "maxlevel")
     _maxLevel = static_cast<unsigned>(std::max(strToInt(value), 0));
-  else if (name == "lifecost")
+  else if (n == "lifecost")
     _lifeCost = strToInt(value);
-  else if (name == "exp")
+  else if (n == "exp")
     _exp = strToFloat(value);
-  else if (name == "sound_onmove")
+  else if (n == "sound_onmove")
     _soundMove = value;
-  else if (name == "additionalzorder")
+  else if (n == "additionalzorder")
     _additionalZOrder = strToInt(value);
-  else if (name == "turnonattack")
+  else if (n == "turnonattack")
     _turnOnAttack = strToBool(value);
-  else if (name == "allowmenu")
+  else if (n == "allowmenu")
     getParamCollection().set("showmenu", value);
   else
     return NodeExt::setProperty(name, value);
@@ -187,15 +190,16 @@ bool Unit::setProperty(const std::string& name, const std::string& value)
 
 bool Unit::loadXmlEntity(const std::string& tag, const pugi::xml_node& element)
 {
-  if (tag == "machine_unit")
+  const std::string_view t = tag;
+  if (t == "machine_unit")
     MachineExt::load(element, _file);
-  else if (tag == "effects")
+  else if (t == "effects")
     _effect.load(element);
-  else if (tag == "mover")
+  else if (t == "mover")
     loadMover(element);
-  else if (tag == "extraproperties")
+  else if (t == "extraproperties")
     loadExtraProperties(element);
-  else if (tag == "skills")
+  else if (t == "skills")
     loadXmlSkills(element);
   else
     return NodeExt::loadXmlEntity(tag, element);

@@ -193,6 +193,9 @@ public:
 protected:
   /// Health bars draw over the unit's own pictures.
   static constexpr int kHealthIndicatorZ = 100;
+  /// A shot (a bullet) is never hit and never upgraded: it is built without a health bar and without
+  /// reading its research level.
+  virtual bool isShot() const { return false; }
   /// Puts the health bar above the unit's picture ("skin").
   void placeHealthIndicator();
   /// Turn toward the first target (skipped when it stands on the unit).

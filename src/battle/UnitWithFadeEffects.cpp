@@ -4,6 +4,7 @@
 #include "foundation/Convert.h"
 
 #include <cmath>
+#include <string_view>
 
 eng::IntrusivePtr<UnitWithFadeEffects> UnitWithFadeEffects::create(const std::string& directory,
                                                                    const std::string& fileName)
@@ -23,8 +24,9 @@ bool UnitWithFadeEffects::setProperty(const std::string& name, const std::string
 {
   const char* defaults[] = {"FF0000", "00FFFF", "FFFF00"};
   const char* names[] = {"color_fire", "color_ice", "color_electro"};
+  // Compared as a view (lengths first): every attribute of every creep passes here.
   for (int i = 0; i < 3; ++i)
-    if (name == names[i]) {
+    if (std::string_view(name) == names[i]) {
       _colors[i] = strToColor3B(value.empty() ? defaults[i] : value);
       return true;
     }

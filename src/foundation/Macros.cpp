@@ -85,6 +85,14 @@ Map all()
   return table();
 }
 
+const std::string& parse(const std::string& text, std::string& storage)
+{
+  if (text.find(kDelimiter) == std::string::npos)
+    return text;
+  storage = parse(text);
+  return storage;
+}
+
 std::string parse(const std::string& text)
 {
   if (text.find(kDelimiter) == std::string::npos)

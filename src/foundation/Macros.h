@@ -26,5 +26,8 @@ Map all();
 /// being expanded (a cycle) expands to its bare name, and the number of replacements is capped,
 /// so bad data cannot recurse without end.
 std::string parse(const std::string& text);
+/// As parse, without a copy when there is nothing to expand: the text itself, or the expansion kept in
+/// `storage`.
+const std::string& parse(const std::string& text, std::string& storage);
 
 } // namespace macros

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -107,7 +108,8 @@ ActionPtr buildCall(const actiontext::Call& call, const std::vector<actiontext::
 {
   using namespace actiontext;
   const auto& p = call.params;
-  const std::string& n = call.name;
+  // Compared as a view: a string compared with a literal compares bytes before lengths.
+  const std::string_view n = call.name;
   auto num = [&p, numbers](std::size_t i) {
     if (!numbers)
       return numberAt(p, i);
@@ -197,7 +199,7 @@ ActionPtr buildCall(const actiontext::Call& call, const std::vector<actiontext::
       {"SineOut", [](const IntervalPtr& a) { return ActionPtr(eng::EaseSineOut::create(a)); }},
       {"SineInOut", [](const IntervalPtr& a) { return ActionPtr(eng::EaseSineInOut::create(a)); }},
   };
-  if (auto it = easings.find(n); it != easings.end()) {
+  if (auto it = easings.find(call.name); it != easings.end()) {
     auto a = interval(inner(0));
     return a ? it->second(a) : nullptr;
   }

@@ -5,6 +5,7 @@
 #include "foundation/LogOnce.h"
 #include "foundation/Macros.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/FailedCasts.h"
 #include "framework/xmlLoader.h"
 
 NodeExt::NodeExt() = default;
@@ -181,5 +182,6 @@ eng::Node* NodeExt::getChildByPath(const std::vector<int>& tags)
 
 NodeExt* toNodeExt(eng::Ref* object)
 {
-  return dynamic_cast<NodeExt*>(object);
+  // The loader asks this of every node it applies a description to, most of them plain sprites.
+  return castRememberingFailures<NodeExt>(object);
 }

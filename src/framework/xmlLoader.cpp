@@ -21,6 +21,7 @@
 #include "foundation/ParamCollection.h"
 #include "foundation/Strech.h"
 #include "framework/Factory.h"
+#include "framework/FailedCasts.h"
 #include "framework/LabelFit.h"
 #include "framework/LayerBlur.h"
 #include "framework/NodeExt.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -512,7 +514,8 @@ namespace {
 bool applyProperty(eng::Node* node, NodeExt* ext, int id, const std::string& name,
                    const std::string& rawValue)
 {
-  const std::string value = macros::parse(rawValue);
+  std::string expanded;
+  const std::string& value = macros::parse(rawValue, expanded);
   if (ext && ext->setProperty(id, value))
     return true;
   if (setProperty(node, id, value))
@@ -569,41 +572,48 @@ private:
 
 void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate);
 
+std::string elementPathOf(const void* element)
+{
+  return elementPath(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(element))));
+}
+
 void applyElementBody(eng::Node* node, const pugi::xml_node& element)
 {
   NodeExt* ext = toNodeExt(node);
   DirectoryGuard guard(ext);
-  const std::string path = elementPath(element);
-  // Numbers and names read below are reported against this element of the file being read.
-  const eng::ReadingScope reading({}, path);
+  // Numbers and names read below are reported against this element of the file being read; its path is
+  // spelled only for a report (every shot builds a bullet through here).
+  const eng::ReadingScope reading(eng::ReadingScope::LazyElement{elementPathOf, element.internal_object()});
   for (pugi::xml_attribute attr : element.attributes()) {
     const std::string name = attr.name();
-    if (name == "template")
+    if (std::string_view(name) == "template")
       continue;
     const int id = strToPropertyType(name);
-    const eng::ReadingScope attribute({}, path + "@" + name);
+    const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(attr.name());
     if (!applyProperty(node, ext, id, name, attr.value()))
       report_once_in_reading("property with name[" + std::to_string(id) + "] not dispathed node by name[" +
-                             node->getName() + "] (attribute \"" + name + "\" of " + path +
+                             node->getName() + "] (attribute \"" + name + "\" of " + elementPath(element) +
                              ": the node it is applied to does not take it)");
   }
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element)
       continue;
     const std::string tag = child.name();
-    if (tag == "children") {
+    // Compared as a view: a string compared with a literal compares bytes before lengths.
+    const std::string_view t = tag;
+    if (t == "children") {
       load_children(node, child);
-    } else if (tag == "items") {
+    } else if (t == "items") {
       load_scrollmenu_items(node, child);
-    } else if (tag == "children_nonscissor") {
+    } else if (t == "children_nonscissor") {
       load_nonscissor_children(node, child);
-    } else if (tag == "actions" || tag == "events") {
+    } else if (t == "actions" || t == "events") {
       if (!ext) {
         report_once_in_reading("xml node will not reading. path=[" + elementPath(child) +
                                "]: expected an extended node for [" + tag + "]");
         continue;
       }
-      if (tag == "actions")
+      if (t == "actions")
         ext->loadActions(child);
       else
         ext->loadEvents(child);
@@ -613,11 +623,11 @@ void applyElementBody(eng::Node* node, const pugi::xml_node& element)
   }
 }
 
-void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate)
+// `templ` is the element's expanded "template" attribute (empty: none, or not to be applied).
+void applyElementWithTemplate(eng::Node* node, const pugi::xml_node& element, const std::string& templ)
 {
   if (!node || !element)
     return;
-  const std::string templ = applyTemplate ? macros::parse(element.attribute("template").as_string()) : "";
   if (!templ.empty()) {
     TemplateGuard guard(templ);
     if (guard.ok())
@@ -626,15 +636,28 @@ void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemp
   applyElementBody(node, element);
 }
 
-NodePtr buildFromFactory(const pugi::xml_node& element)
+void applyElement(eng::Node* node, const pugi::xml_node& element, bool applyTemplate)
 {
-  const std::string type = macros::parse(element.attribute("type").as_string());
+  if (!node || !element)
+    return;
+  applyElementWithTemplate(node, element,
+                           applyTemplate ? macros::parse(element.attribute("template").as_string()) : "");
+}
+
+NodePtr buildFromFactory(const pugi::xml_node& element, const pugi::xml_attribute& typeAttribute)
+{
+  const std::string type = macros::parse(typeAttribute.as_string());
   auto object = Factory::shared().build(type);
   auto node = eng::dynamic_pointer_cast<eng::Node>(object);
   if (!node && !type.empty())
     report_once_in_reading(elementPath(element) + ": type=[" + type +
                            "]: expected a node type the factory knows");
   return node;
+}
+
+NodePtr buildFromFactory(const pugi::xml_node& element)
+{
+  return buildFromFactory(element, element.attribute("type"));
 }
 
 // The node a template file builds, or null when the file is missing or includes itself.
@@ -646,19 +669,63 @@ NodePtr buildFromTemplate(const std::string& templ)
   return load_node(templ, macros::none);
 }
 
+// What finding or building a child node reads of its element, in one pass over the attributes.
+struct ChildAttributes {
+  explicit ChildAttributes(const pugi::xml_node& element)
+  {
+    // The first attribute of a name counts, as in a look-up by name.
+    for (pugi::xml_attribute a : element.attributes()) {
+      const std::string_view n = a.name();
+      if (n == "template" && !templateAttribute)
+        templateAttribute = a;
+      else if (n == "path" && !path)
+        path = a;
+      else if (n == "name" && !name)
+        name = a;
+      else if (n == "type" && !type)
+        type = a;
+    }
+    templ = macros::parse(templateAttribute.as_string());
+  }
+  pugi::xml_attribute templateAttribute, path, name, type;
+  std::string templ; // expanded
+};
+
+NodePtr getOrBuildNode(eng::Node* parent, const pugi::xml_node& element, const ChildAttributes& attributes)
+{
+  if (!attributes.templ.empty())
+    if (NodePtr node = buildFromTemplate(attributes.templ))
+      return node;
+  const std::string path = macros::parse(attributes.path.as_string());
+  if (!path.empty() && parent)
+    if (eng::Node* node = getNodeByPath(parent, path))
+      return NodePtr(node);
+  const std::string name = macros::parse(attributes.name.as_string());
+  if (!name.empty() && parent) {
+    // A scroll menu keeps its clipped children in a container of its own.
+    if (auto* menu = castRememberingFailures<ScrollMenu>(parent))
+      if (eng::Node* node = menu->getChildByName(name))
+        return NodePtr(node);
+    if (eng::Node* node = parent->getChildByName(name))
+      return NodePtr(node);
+  }
+  return buildFromFactory(element, attributes.type);
+}
+
 template <class AddFn> void loadChildNodes(eng::Node* parent, const pugi::xml_node& element, AddFn add)
 {
   if (!parent)
     return;
   for (pugi::xml_node child : element.children("node")) {
-    NodePtr node = getorbuild_node(parent, child);
+    // Each attribute the lookup needs is found and expanded once (every shot's bullet has a child).
+    const ChildAttributes attributes(child);
+    NodePtr node = getOrBuildNode(parent, child, attributes);
     if (!node)
       continue;
     // A node built from its template has that template applied already: apply only the element's own
     // part, so that event lists and unnamed children of the template are not doubled.
-    const bool builtFromTemplate =
-        !node->getParent() && !macros::parse(child.attribute("template").as_string()).empty();
-    applyElement(node.get(), child, !builtFromTemplate);
+    const bool builtFromTemplate = !node->getParent() && !attributes.templ.empty();
+    applyElementWithTemplate(node.get(), child, builtFromTemplate ? std::string() : attributes.templ);
     if (!node->getParent())
       add(node);
   }
@@ -728,24 +795,7 @@ NodePtr load_node(const std::string& path, const macros::Map& temporaryMacros)
 
 NodePtr getorbuild_node(eng::Node* parent, const pugi::xml_node& element)
 {
-  const std::string templ = macros::parse(element.attribute("template").as_string());
-  if (!templ.empty())
-    if (NodePtr node = buildFromTemplate(templ))
-      return node;
-  const std::string path = macros::parse(element.attribute("path").as_string());
-  if (!path.empty() && parent)
-    if (eng::Node* node = getNodeByPath(parent, path))
-      return NodePtr(node);
-  const std::string name = macros::parse(element.attribute("name").as_string());
-  if (!name.empty() && parent) {
-    // A scroll menu keeps its clipped children in a container of its own.
-    if (auto* menu = dynamic_cast<ScrollMenu*>(parent))
-      if (eng::Node* node = menu->getChildByName(name))
-        return NodePtr(node);
-    if (eng::Node* node = parent->getChildByName(name))
-      return NodePtr(node);
-  }
-  return buildFromFactory(element);
+  return getOrBuildNode(parent, element, ChildAttributes(element));
 }
 
 void load_children(eng::Node* parent, const pugi::xml_node& element)

@@ -5,6 +5,7 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Animation.h"
 #include "engine/core/Easing.h"
+#include "engine/core/TextureCache.h"
 #include "foundation/Animations.h"
 #include "foundation/Config.h"
 #include "foundation/Convert.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <unordered_map>
 
 std::vector<std::string> EffectFrameSeries::names() const
 {
@@ -63,6 +65,39 @@ float uniform(float lo, float hi)
 {
   static std::minstd_rand generator(1);
   return std::uniform_real_distribution<float>(lo, hi)(generator);
+}
+
+struct KeptTexture {
+  std::uint64_t version = 0;
+  eng::IntrusivePtr<eng::Texture> texture;
+};
+
+std::unordered_map<std::string, KeptTexture>& keptTextures()
+{
+  static auto* kept = new std::unordered_map<std::string, KeptTexture>();
+  return *kept;
+}
+
+/// Pictures by name, kept while the atlas table is unchanged and the texture cache still holds them:
+/// every hit of an ice or a healing tower asks for its pictures again, and each ask looked at the
+/// picture's file on disk.
+eng::IntrusivePtr<eng::Texture> effectTexture(const std::string& name)
+{
+  auto* kept = &keptTextures();
+  auto& images = ImageManager::shared();
+  const auto it = kept->find(name);
+  if (it != kept->end() && it->second.version == images.frameTableVersion() &&
+      eng::TextureCache::getInstance().getTextureForKey(it->second.texture->getPath()) == it->second.texture)
+    return it->second.texture;
+  auto texture = images.texture(name);
+  if (!texture) {
+    kept->erase(name);
+    return nullptr;
+  }
+  if (kept->size() >= 256)
+    kept->clear();
+  (*kept)[name] = KeptTexture{images.frameTableVersion(), texture};
+  return texture;
 }
 
 /// One animation per series and duration, shared by every effect that shows it: a long battle shows
@@ -309,7 +344,7 @@ eng::IntrusivePtr<ShootsEffectsFreezing> ShootsEffectsFreezing::create(Unit* tar
 
 bool ShootsEffectsFreezing::initWithAnimation(Size)
 {
-  auto texture = ImageManager::shared().texture(shotEffects::kIceBlock);
+  auto texture = effectTexture(shotEffects::kIceBlock);
   if (!texture)
     return false;
   setTexture(texture);
@@ -393,7 +428,7 @@ eng::IntrusivePtr<eng::Node> healing(Unit* target, const ParamCollection& pc)
   auto s = eng::Sprite::create();
   const std::string image = pc.get("image", "");
   if (!image.empty())
-    if (auto texture = ImageManager::shared().texture(image))
+    if (auto texture = effectTexture(image))
       s->setTexture(texture);
   const std::string animation = pc.get("animation", "");
   if (animation == "blue" || animation == "red") {
@@ -491,7 +526,7 @@ eng::IntrusivePtr<ShootsEffectsIce> ShootsEffectsIce::create(Unit* shooter, cons
 bool ShootsEffectsIce::init(Unit* shooter, const eng::Vec2& point, float duration)
 {
   const int k = std::min(shotEffects::kIcePieces, 1 + static_cast<int>(uniform(0, shotEffects::kIcePieces)));
-  if (auto texture = ImageManager::shared().texture(shotEffects::icePiece(k)))
+  if (auto texture = effectTexture(shotEffects::icePiece(k)))
     setTexture(texture);
   _shooter = shooter;
   setLocalZOrder(-9999);
@@ -561,13 +596,35 @@ void ShootsEffectsIce::computePoints(const eng::Vec2& center, std::vector<eng::V
   }
 }
 
+namespace {
+
+/// The parsed effect description: a tower's "effect_on_shoot" text is the same at every shot.
+std::unordered_map<std::string, ParamCollection>& parsedEffects()
+{
+  static auto* parsed = new std::unordered_map<std::string, ParamCollection>();
+  return *parsed;
+}
+
+const ParamCollection& effectParams(const std::string& description)
+{
+  auto* parsed = &parsedEffects();
+  const auto it = parsed->find(description);
+  if (it != parsed->end())
+    return it->second;
+  if (parsed->size() >= 256)
+    parsed->clear();
+  return parsed->emplace(description, ParamCollection(description)).first->second;
+}
+
+} // namespace
+
 std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Unit* target,
                                                               const std::string& description)
 {
   std::vector<eng::IntrusivePtr<eng::Node>> out;
   if (!attacker || !target || description.empty())
     return out;
-  const ParamCollection pc(description);
+  const ParamCollection& pc = effectParams(description);
   const std::string type = pc.get("type", "");
   auto push = [&out](eng::IntrusivePtr<eng::Node> n) {
     if (n)
@@ -628,4 +685,6 @@ void ShootsEffectsClear()
 void shotEffects::forgetAnimations()
 {
   seriesAnimations().clear();
+  keptTextures().clear();
+  parsedEffects().clear();
 }

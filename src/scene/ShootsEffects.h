@@ -37,7 +37,8 @@ std::string icePiece(int k);
 const std::vector<EffectFrameSeries>& frameSeries();
 /// Every picture file above.
 std::vector<std::string> pictureFiles();
-/// Drops the animations the effects share (they keep their frames and pictures alive).
+/// Drops the animations, pictures and parsed descriptions the effects share (animations keep their frames
+/// and pictures alive).
 void forgetAnimations();
 } // namespace shotEffects
 

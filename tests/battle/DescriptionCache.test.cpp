@@ -49,6 +49,64 @@ TEST(DescriptionCache, ParsesOnceAndReadsAgainWhenTheFileChanges)
   descriptions::clear();
 }
 
+TEST(DescriptionCache, InABattleEachFileIsLookedAtOnceAndTheNextBattleSeesAnEdit)
+{
+  // Outside a battle every look-up sees an edit; in one, the first look-up of the battle reads the file and
+  // the others keep that reading; the next battle (and the end of this one) sees the edit.
+  descriptions::clear();
+  ScratchFile file;
+  const auto radius = [&file] {
+    const pugi::xml_document* doc = descriptions::unit(file.path.string());
+    return doc ? std::string(doc->first_child().attribute("radius").as_string()) : std::string("none");
+  };
+  struct Step {
+    const char* what;
+    const char* write; // null: leave the file as it is
+    void (*before)();
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"outside a battle", "<unit radius=\"1\"/>", nullptr, "1"},
+      {"outside a battle, edited", "<unit radius=\"22\"/>", nullptr, "22"},
+      {"the battle's first look-up reads the file", "<unit radius=\"333\"/>", descriptions::beginBattle,
+       "333"},
+      {"an edit during the battle waits", "<unit radius=\"4444\"/>", nullptr, "333"},
+      {"so does a broken file", "<unit", nullptr, "333"},
+      {"the next battle reads it", "<unit radius=\"55555\"/>", descriptions::beginBattle, "55555"},
+      {"a file first read during a battle is kept too", "<unit radius=\"6\"/>", nullptr, "55555"},
+      {"after the battle every look-up reads again", nullptr, descriptions::endBattle, "6"},
+      {"a broken file after the battle makes no unit", "<unit", nullptr, "none"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before)
+      step.before();
+    if (step.write)
+      file.write(step.write); // each text another size, so even a coarse clock sees the change
+    EXPECT_EQ(radius(), step.expected);
+  }
+  descriptions::endBattle();
+  descriptions::clear();
+}
+
+TEST(DescriptionCache, ABoardLeftBehindEndsTheBattleOfItsDescriptions)
+{
+  // A board that loaded a level checks each description once; once it is gone, an edit is seen at once.
+  useUnitFixtures();
+  resetGameData();
+  ScratchFile file;
+  file.write("<unit radius=\"1\"/>");
+  {
+    GameBoard battle;
+    battle.loadLevel(0, GameMode::normal);
+    EXPECT_STREQ(descriptions::unit(file.path.string())->first_child().attribute("radius").as_string(), "1");
+    file.write("<unit radius=\"22\"/>");
+    EXPECT_STREQ(descriptions::unit(file.path.string())->first_child().attribute("radius").as_string(), "1");
+  }
+  EXPECT_STREQ(descriptions::unit(file.path.string())->first_child().attribute("radius").as_string(), "22");
+  descriptions::clear();
+}
+
 TEST_F(UnitsBoard, AUnitDescriptionGoneFromItsFolderIsLookedForAgain)
 {
   // The path found for the last unit of a type is tried first: once the file is gone from there, the next

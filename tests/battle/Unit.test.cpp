@@ -2,6 +2,7 @@
 #include "battle/Bullet.h"
 #include "battle/UnitSkill.h"
 #include "battle/mlUnitInfo.h"
+#include "foundation/UserData.h"
 
 #include "UnitsTestSupport.h"
 
@@ -291,6 +292,32 @@ TEST_F(UnitBoard, SteeringBulletFollowsItsTargetAndStaysStuckInIt)
   EXPECT_FALSE(board.hasUnit(bullet.get()));
   EXPECT_EQ(bullet->getParent(), holder.get())
       << "a stuck bullet stays on the target after it leaves the board";
+}
+
+TEST_F(UnitBoard, AShotIsBuiltWithoutAHealthBarOrAResearchLevel)
+{
+  // A tower of the same type reads both; the shot a tower fires (a tower's unit too) reads neither.
+  UserData::shared().tower_upgradeLevel("gun", 3);
+  UserData::shared().tower_upgradeLevel("bullet_line", 2);
+  UnitPtr gun = add("gun1.xml", {300, 400});
+  UnitPtr creep = add("creep.xml", {500, 400});
+  ASSERT_TRUE(gun && creep);
+  EXPECT_TRUE(gun->getHealthIndicator());
+  EXPECT_EQ(gun->getMaxLevelForLevel(), 3u);
+  auto bullet =
+      Bullet::create("ini/units/bullet_line.xml", gun.get(), creep.get(), 0, {300, 400}, gun->getEffect());
+  ASSERT_TRUE(bullet);
+  bullet->setType(UnitType::tower);
+  EXPECT_FALSE(bullet->getHealthIndicator());
+  for (const auto& child : bullet->getChildren())
+    EXPECT_FALSE(dynamic_cast<IndicatorNode*>(child.get())) << "no bar among the shot's children";
+  EXPECT_EQ(bullet->getMaxLevelForLevel(), static_cast<unsigned>(-1)) << "never upgraded";
+  board.addUnit(bullet);
+  for (int i = 0; i < 60 && board.hasUnit(bullet.get()); ++i)
+    board.update(1.f / 60);
+  EXPECT_TRUE(bullet->hasHit()) << "the shot flies and hits without them";
+  UserData::shared().tower_upgradeLevel("gun", 0);
+  UserData::shared().tower_upgradeLevel("bullet_line", 0);
 }
 
 TEST_F(UnitBoard, BulletParamsGiveTheStartOffsetAndRotationByFacing)

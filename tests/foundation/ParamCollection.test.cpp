@@ -79,8 +79,17 @@ TEST_F(MacroTest, ExpandsNestedReferencesAndUnknownNames)
       {"###j##", "#j"}, // the closing delimiter is searched after the opening one
       {"", ""},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(macros::parse(c.text), c.expected) << c.text;
+    // The form without a copy gives the same text: the text itself when nothing expands.
+    std::string storage = "left over";
+    const std::string text = c.text;
+    const std::string& expanded = macros::parse(text, storage);
+    EXPECT_EQ(expanded, c.expected) << c.text;
+    if (text.find("##") == std::string::npos) {
+      EXPECT_EQ(&expanded, &text) << c.text;
+    }
+  }
   macros::erase("k");
   EXPECT_EQ(macros::parse("##k##"), "k");
   EXPECT_EQ(macros::get("k"), "k");

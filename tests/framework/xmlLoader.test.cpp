@@ -178,6 +178,55 @@ TEST_F(XmlLoaderTest, TemplateInsideChildrenIsAppliedOnce)
   EXPECT_TRUE(logged("expected an extended node for [events]"));
 }
 
+TEST_F(XmlLoaderTest, AChildIsFoundByPathThenByNameElseBuiltFromItsType)
+{
+  auto parent = eng::make<NodeExt_>();
+  parent->init();
+  auto kept = eng::Node::create();
+  kept->setName("kept");
+  auto inner = eng::Node::create();
+  inner->setName("inner");
+  kept->addChild(inner);
+  parent->addChild(kept);
+  pugi::xml_document doc;
+  doc.load_string(R"(<node>
+    <children>
+      <node path="kept/inner" name="kept" x="7"/>
+      <node name="kept" y="9"/>
+      <node type="sprite" name="##title##" x="3"/>
+      <node type="sprite" x="4"/>
+    </children>
+  </node>)");
+  xmlLoader::load(parent.get(), doc.first_child());
+  EXPECT_EQ(inner->getPositionX(), 7) << "the path wins over the name";
+  EXPECT_EQ(kept->getPositionX(), 0);
+  EXPECT_EQ(kept->getPositionY(), 9) << "found by name";
+  ASSERT_EQ(parent->getChildrenCount(), 3u) << "two new sprites, nothing else";
+  auto* hello = dynamic_cast<eng::Sprite*>(parent->getChildByName("Hello"));
+  ASSERT_TRUE(hello) << "the name's macro expanded before the look-up";
+  EXPECT_EQ(hello->getPositionX(), 3);
+  EXPECT_EQ(parent->getChildren().back()->getPositionX(), 4);
+}
+
+TEST_F(XmlLoaderTest, ACastThatFailedForOneClassStillSucceedsForAnother)
+{
+  // The cast to the extended side remembers the classes it fails for; a class that has the side must
+  // still get it, however often its plain relative failed before.
+  struct ExtSprite : eng::Sprite, NodeExt {
+    eng::Node* as_node_pointer() override { return this; }
+  };
+  auto plain = eng::Sprite::create();
+  auto ext = eng::make<ExtSprite>();
+  auto node = eng::make<NodeExt_>();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(toNodeExt(plain.get()), nullptr);
+    EXPECT_EQ(toNodeExt(ext.get()), static_cast<NodeExt*>(ext.get()));
+    EXPECT_EQ(toNodeExt(node.get()), static_cast<NodeExt*>(node.get()));
+    EXPECT_EQ(toNodeExt(nullptr), nullptr);
+  }
+}
+
 TEST_F(XmlLoaderTest, SelfIncludingTemplateStops)
 {
   auto node = xmlLoader::load_node("ini/selfish.xml");

@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 
 #include "battle/Unit.h"
+#include "engine/core/TextureCache.h"
 #include "foundation/ImageManager.h"
 #include "scene/ShootsEffects.h"
 
@@ -74,6 +75,48 @@ TEST_F(ShootsEffectsTest, FreezingHidesTheSkinUntilTheIceGoes)
   auto keep = ShootsEffectsCreate(tower.get(), creep.get(), "type:freezing,hideunit:no");
   ASSERT_EQ(keep.size(), 1u);
   EXPECT_TRUE(skin->isVisible());
+}
+
+TEST_F(ShootsEffectsTest, EachDescriptionGivesItsOwnEffectWhateverCameBefore)
+{
+  // Parsed descriptions are kept: alternating ones must each keep their own colour and kind.
+  const struct {
+    const char* description;
+    eng::Color3B color;
+  } cases[] = {
+      {"type:laser,color:00FF00", {0, 255, 0}},
+      {"type:laser,color:0000FF", {0, 0, 255}},
+      {"type:laser,color:00FF00", {0, 255, 0}},
+      {"type:laser", {255, 0, 0}},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.description);
+      const auto made = ShootsEffectsCreate(tower.get(), creep.get(), c.description);
+      ASSERT_EQ(made.size(), 1u);
+      ASSERT_EQ(made.front()->getChildrenCount(), 1u);
+      EXPECT_EQ(made.front()->getChildren().front()->getColor(), c.color);
+      EXPECT_EQ(ShootsEffectsCreate(tower.get(), creep.get(), "type:bullet").size(), 1u);
+    }
+}
+
+TEST_F(ShootsEffectsTest, AKeptPictureTheTextureCacheDroppedIsAskedForAgain)
+{
+  const std::string description = "type:medic,image:images/square.png";
+  const auto texture = [&]() -> eng::Texture* {
+    const auto made = ShootsEffectsCreate(tower.get(), creep.get(), description);
+    auto* sprite = made.size() == 1 ? dynamic_cast<eng::Sprite*>(made.front().get()) : nullptr;
+    return sprite ? sprite->getTexture() : nullptr;
+  };
+  eng::Texture* first = texture();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(texture(), first) << "kept";
+  const std::string path = first->getPath();
+  eng::TextureCache::getInstance().removeTexture(first);
+  eng::Texture* second = texture();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(eng::TextureCache::getInstance().getTextureForKey(path).get(), second)
+      << "the texture the cache holds now, not the dropped one";
 }
 
 TEST_F(ShootsEffectsTest, SplashesShowTheFramesOfTheAtlasLoadedNow)

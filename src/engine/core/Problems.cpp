@@ -25,9 +25,28 @@ ReadingScope::ReadingScope(std::string file, std::string element)
   t_reading = this;
 }
 
+ReadingScope::ReadingScope(LazyElement element) : _outer(t_reading), _lazy(element)
+{
+  t_reading = this;
+}
+
+ReadingScope::ReadingScope(Attribute attribute) : _outer(t_reading), _attribute(attribute.name)
+{
+  t_reading = this;
+}
+
 ReadingScope::~ReadingScope()
 {
   t_reading = _outer;
+}
+
+std::string ReadingScope::element() const
+{
+  if (_attribute)
+    return (_outer ? _outer->element() : std::string()) + "@" + _attribute;
+  if (_lazy.name)
+    return _lazy.name(_lazy.what);
+  return _element;
 }
 
 Problem currentReading()
@@ -38,7 +57,7 @@ Problem currentReading()
   const ReadingScope* withFile = t_reading;
   while (withFile && withFile->_file.empty())
     withFile = withFile->_outer;
-  return {withFile ? withFile->_file : std::string(), t_reading->_element, {}};
+  return {withFile ? withFile->_file : std::string(), t_reading->element(), {}};
 }
 
 void reportInReading(const std::string& message)

@@ -26,15 +26,34 @@ void reportProblem(const std::string& file, const std::string& element, const st
 /// one's file and only names the element.
 class ReadingScope {
 public:
+  /// Names an element only when a problem is reported: `name(what)` gives its path.
+  struct LazyElement {
+    std::string (*name)(const void* what) = nullptr;
+    const void* what = nullptr;
+  };
   explicit ReadingScope(std::string file, std::string element = {});
+  /// A scope (within the file of the outer one) whose element path is made only when a problem is reported;
+  /// the node loader opens one for every element of every unit and shot it builds.
+  explicit ReadingScope(LazyElement element);
+  /// The attribute `attribute` of the outer scope's element: reported as "element@attribute". The name
+  /// must outlive the scope.
+  static ReadingScope attributeOfOuter(const char* attribute) { return ReadingScope(Attribute{attribute}); }
   ~ReadingScope();
   ReadingScope(const ReadingScope&) = delete;
   ReadingScope& operator=(const ReadingScope&) = delete;
 
 private:
+  struct Attribute {
+    const char* name;
+  };
+  explicit ReadingScope(Attribute attribute);
+  std::string element() const;
+
   ReadingScope* _outer = nullptr;
   std::string _file;
   std::string _element;
+  LazyElement _lazy;
+  const char* _attribute = nullptr;
   friend Problem currentReading();
 };
 

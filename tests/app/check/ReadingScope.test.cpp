@@ -94,6 +94,56 @@ TEST(ReadingScope, ScopesWithoutAFileNameTheNearestOuterFileAtAnyDepth)
   EXPECT_TRUE(eng::currentReading().file.empty());
 }
 
+TEST(ReadingScope, ALazyElementIsSpelledOnlyForAReportAndNamesItsAttributes)
+{
+  // The node loader names elements and attributes this way: the same lines as spelled-out scopes, and no
+  // path made while nothing is wrong.
+  log_once_clear();
+  static int spelled = 0;
+  spelled = 0;
+  const auto name = [](const void* what) {
+    ++spelled;
+    return std::string(static_cast<const char*>(what));
+  };
+  eng::ProblemCollector collector;
+  {
+    const eng::ReadingScope file("ini/units/gatling1.xml");
+    const eng::ReadingScope element(eng::ReadingScope::LazyElement{name, "unit/children/node"});
+    {
+      const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter("pos");
+      EXPECT_EQ(strToInt("12"), 12);
+      EXPECT_EQ(spelled, 0) << "nothing reported, nothing spelled";
+      EXPECT_EQ(strToInt("77777777777"), INT_MAX);
+      EXPECT_EQ(eng::currentReading().element, "unit/children/node@pos");
+    }
+    EXPECT_EQ(strToInt("88888888888"), INT_MAX);
+  }
+  EXPECT_EQ(lines(collector.take()),
+            (std::vector<std::string>{
+                "ini/units/gatling1.xml: unit/children/node@pos: number \"77777777777\": expected a whole "
+                "number within the 32-bit range; 2147483647 is used",
+                "ini/units/gatling1.xml: unit/children/node: number \"88888888888\": expected a whole number "
+                "within the 32-bit range; 2147483647 is used",
+            }));
+  EXPECT_GT(spelled, 0);
+}
+
+TEST(ReadingScope, TheNodeLoaderReportsAnAttributeByItsElementPath)
+{
+  log_once_clear();
+  eng::ProblemCollector collector;
+  pugi::xml_document doc;
+  doc.load_string("<unit><children><node type=\"node\" name=\"a\" tag=\"99999999999\"/></children></unit>");
+  auto node = eng::Node::create();
+  {
+    const eng::ReadingScope file("ini/units/faulty.xml");
+    xmlLoader::load(node.get(), doc.first_child());
+  }
+  const auto got = lines(collector.take());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].rfind("ini/units/faulty.xml: unit/children/node@tag: ", 0), 0u) << got[0];
+}
+
 TEST(ReadingScope, NestingDepthIsMeasuredWithoutRecursion)
 {
   struct Case {
