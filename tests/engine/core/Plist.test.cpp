@@ -85,7 +85,7 @@ TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
 // dictionary (atlases hold hundreds of frames).
 TEST_F(PlistTest, ARepeatedKeyKeepsItsFirstPlaceAndTheLastValue)
 {
-  for (const int keys : {3, 300}) {
+  for (const int keys : {3, 16, 17, 300}) {
     SCOPED_TRACE(keys);
     std::string xml = "<plist><dict>";
     for (int i = 0; i < keys; ++i)
