@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -147,6 +149,35 @@ struct SdlTextRasterizer::Impl {
 
   std::map<FontKey, TTF_Font*> fonts;
   std::set<FontKey> failed; // logged once, not retried
+  // Each font file read once and kept while any font of it is open. FreeType reads a font in many small
+  // pieces as glyphs are measured; from a file each piece was a seek and a read of the system.
+  std::map<std::string, std::vector<std::uint8_t>> files;
+
+  const std::vector<std::uint8_t>* fontFile(const std::string& path)
+  {
+    if (auto it = files.find(path); it != files.end())
+      return &it->second;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+      return nullptr;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
+      bytes.insert(bytes.end(), block, block + got);
+    const bool ok = !std::ferror(in) && !bytes.empty();
+    std::fclose(in);
+    if (!ok)
+      return nullptr;
+    return &files.emplace(path, std::move(bytes)).first->second;
+  }
+
+  TTF_Font* open(const std::string& path, int size)
+  {
+    // A file that cannot be read in whole is left to SDL2_ttf, which names the fault as it always has.
+    const std::vector<std::uint8_t>* bytes = path.empty() ? nullptr : fontFile(path);
+    SDL_RWops* memory = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+    return memory ? TTF_OpenFontRW(memory, 1, size) : TTF_OpenFont(path.c_str(), size);
+  }
 
   TTF_Font* font(const std::string& path, int size, int outline)
   {
@@ -155,7 +186,7 @@ struct SdlTextRasterizer::Impl {
       return it->second;
     if (failed.count(key))
       return nullptr;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    TTF_Font* f = open(path, size);
     if (!f) {
       logLevel(LogLevel::Error, "%s: expected a TrueType font: %s", path.empty() ? "<no font>" : path.c_str(),
                TTF_GetError());
@@ -243,6 +274,7 @@ struct SdlTextRasterizer::Impl {
       TTF_CloseFont(f);
     fonts.clear();
     failed.clear();
+    files.clear(); // only once no font reads them
   }
 };
 
