@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <tuple>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace eng::sdl {
 namespace {
@@ -149,33 +152,39 @@ struct SdlTextRasterizer::Impl {
 
   std::map<FontKey, TTF_Font*> fonts;
   std::set<FontKey> failed; // logged once, not retried
-  // Each font file read once and kept while any font of it is open. FreeType reads a font in many small
-  // pieces as glyphs are measured; from a file each piece was a seek and a read of the system.
-  std::map<std::string, std::vector<std::uint8_t>> files;
+  // Each font file mapped once and kept while any font of it is open. FreeType reads a font in many small
+  // pieces as glyphs are measured; from a file each piece was a seek and a read of the system, and a copy
+  // in memory would cost a page fault for every page of the file, used or not.
+  struct Mapped {
+    void* bytes = nullptr;
+    std::size_t size = 0;
+  };
+  std::map<std::string, Mapped> files;
 
-  const std::vector<std::uint8_t>* fontFile(const std::string& path)
+  const Mapped* fontFile(const std::string& path)
   {
     if (auto it = files.find(path); it != files.end())
       return &it->second;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
       return nullptr;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[65536];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
-      bytes.insert(bytes.end(), block, block + got);
-    const bool ok = !std::ferror(in) && !bytes.empty();
-    std::fclose(in);
-    if (!ok)
+    struct stat info {};
+    Mapped m;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size < (1L << 30)) {
+      m.size = static_cast<std::size_t>(info.st_size);
+      m.bytes = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd); // the mapping keeps the file
+    if (!m.bytes || m.bytes == MAP_FAILED)
       return nullptr;
-    return &files.emplace(path, std::move(bytes)).first->second;
+    return &files.emplace(path, m).first->second;
   }
 
   TTF_Font* open(const std::string& path, int size)
   {
     // A file that cannot be read in whole is left to SDL2_ttf, which names the fault as it always has.
-    const std::vector<std::uint8_t>* bytes = path.empty() ? nullptr : fontFile(path);
-    SDL_RWops* memory = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+    const Mapped* file = path.empty() ? nullptr : fontFile(path);
+    SDL_RWops* memory = file ? SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)) : nullptr;
     return memory ? TTF_OpenFontRW(memory, 1, size) : TTF_OpenFont(path.c_str(), size);
   }
 
@@ -274,7 +283,9 @@ struct SdlTextRasterizer::Impl {
       TTF_CloseFont(f);
     fonts.clear();
     failed.clear();
-    files.clear(); // only once no font reads them
+    for (auto& [path, file] : files) // only once no font reads them
+      ::munmap(file.bytes, file.size);
+    files.clear();
   }
 };
 
