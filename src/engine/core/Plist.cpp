@@ -368,7 +368,7 @@ private:
     el.line = line_;
     const std::size_t start = pos_;
     while (!eof() && nameChar(s_[pos_]))
-      step();
+      ++pos_; // a name holds no line break
     el.name.assign(s_, start, pos_ - start);
     if (el.name.empty())
       return fail("expected an element name");
@@ -411,7 +411,7 @@ private:
         skip(2);
         const std::size_t ns = pos_;
         while (!eof() && nameChar(s_[pos_]))
-          step();
+          ++pos_;
         const std::string_view closing(s_.data() + ns, pos_ - ns);
         skipSpace();
         if (closing != el.name || eof() || s_[pos_] != '>')
@@ -445,9 +445,13 @@ private:
       }
       // Plain text up to the next markup or entity, in one piece: atlases and language packs are
       // mostly text and the space between elements.
-      std::size_t stop = pos_ + 1;
-      while (stop < s_.size() && s_[stop] != '<' && s_[stop] != '&')
-        ++stop;
+      const char* const from = s_.data() + pos_ + 1;
+      const std::size_t rest = s_.size() - pos_ - 1;
+      const void* lt = std::memchr(from, '<', rest);
+      const std::size_t upTo = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - from) : rest;
+      const void* amp = std::memchr(from, '&', upTo);
+      const std::size_t stop =
+          pos_ + 1 + (amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - from) : upTo);
       el.text.append(s_, pos_, stop - pos_);
       advance(stop - pos_);
     }
