@@ -141,14 +141,18 @@ extern "C" void* bg_sdl_resolve(void** slot, const char* name)
   ".globl " #name "\n"                                                                                       \
   ".type " #name ",@function\n"                                                                              \
   ".p2align 4\n" #name ":\n"                                                                                 \
+  "  .cfi_startproc\n"                                                                                       \
   "  endbr64\n"                                                                                              \
   "  jmp *bg_sdl_slot_" #name "(%rip)\n"                                                                     \
+  "  .cfi_endproc\n"                                                                                         \
   ".size " #name ",.-" #name "\n"                                                                            \
   "bg_sdl_first_" #name ":\n"                                                                                \
+  "  .cfi_startproc\n"                                                                                       \
   "  endbr64\n"                                                                                              \
   "  leaq bg_sdl_slot_" #name "(%rip), %r11\n"                                                               \
   "  leaq bg_sdl_name_" #name "(%rip), %r10\n"                                                               \
   "  jmp bg_sdl_lazy_entry\n"                                                                                \
+  "  .cfi_endproc\n"                                                                                         \
   ".popsection\n"                                                                                            \
   ".pushsection .data\n"                                                                                     \
   ".p2align 3\n"                                                                                             \
@@ -160,20 +164,30 @@ extern "C" void* bg_sdl_resolve(void** slot, const char* name)
   "  .asciz \"" #name "\"\n"                                                                                 \
   ".popsection\n"
 
-// The shared resolver: keeps the six argument registers, %rax (the vector count of a variadic call) and
+// Each piece carries its call frame description, so that debuggers and profilers walk through a first
+// call. The shared resolver: keeps the six argument registers, %rax (the vector count of a variadic call) and
 // the eight vector argument registers, with the stack aligned for the call; then jumps to the real function
 // with the caller's stack exactly as it found it (arguments past the sixth stay where they are).
 asm(".pushsection .text\n"
     ".p2align 4\n"
     "bg_sdl_lazy_entry:\n"
+    "  .cfi_startproc\n"
     "  pushq %rax\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %rdi\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %rsi\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %rdx\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %rcx\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %r8\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  pushq %r9\n"
+    "  .cfi_adjust_cfa_offset 8\n"
     "  subq $128, %rsp\n"
+    "  .cfi_adjust_cfa_offset 128\n"
     "  movdqu %xmm0, 0(%rsp)\n"
     "  movdqu %xmm1, 16(%rsp)\n"
     "  movdqu %xmm2, 32(%rsp)\n"
@@ -195,14 +209,23 @@ asm(".pushsection .text\n"
     "  movdqu 96(%rsp), %xmm6\n"
     "  movdqu 112(%rsp), %xmm7\n"
     "  addq $128, %rsp\n"
+    "  .cfi_adjust_cfa_offset -128\n"
     "  popq %r9\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %r8\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %rcx\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %rdx\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %rsi\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %rdi\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  popq %rax\n"
+    "  .cfi_adjust_cfa_offset -8\n"
     "  jmp *%r11\n"
+    "  .cfi_endproc\n"
     ".popsection\n" BG_SDL_FUNCTIONS(BG_SDL_STUB));
 
 #endif
