@@ -11,13 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 
 namespace fs = std::filesystem;
 
@@ -39,125 +33,7 @@ bool isRegularFile(const std::string& path)
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string folderOf(const std::string& path)
-{
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-bool isLink(const std::string& path)
-{
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode);
-}
-
 } // namespace
-
-// A battle's start-up asks for some thousand files, mostly the same few hundred again, and every answer was
-// a walk of the file system. The kernel tells us instead (inotify) when anything is created, removed,
-// renamed or changes its permissions in the folders a lookup went through, or in any folder above them:
-// while nothing did, an answer stays true and is given without asking the file system, misses included.
-// Any change drops that trust for every answer, which are then checked again as before. Where the kernel
-// cannot watch (no inotify, the watch limit, a folder that is a link) answers are checked every time.
-struct FileUtils::Watcher {
-  static constexpr std::uint32_t kEvents =
-      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
-  int fd = -1;
-  std::set<std::string> watched;
-  std::set<std::string> missing; // folders that were not there; their creation shows in a watched one
-  std::set<std::string> trusted; // names whose cached path holds with no check, and absolute files
-  std::set<std::string> misses;  // names no candidate gave
-
-  Watcher() { fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
-
-  // Reads what happened since the last call; any event drops every trusted answer.
-  void catchUp()
-  {
-    if (fd < 0)
-      return;
-    alignas(inotify_event) char buffer[4096];
-    bool changed = false;
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        // A folder's own attributes matter (who may look inside); a file's or another folder's, told to the
-        // folder holding them, do not: a folder on a lookup's way tells its own through its own watch.
-        if (!((event->mask & IN_ATTRIB) && event->len > 0))
-          changed = true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    if (changed) {
-      trusted.clear();
-      misses.clear();
-      missing.clear();
-      // A watch follows its folder when it is renamed, and goes when it is removed (or events were lost):
-      // folders are watched again by name on the next lookups; the kernel gives back the watch a folder
-      // still has.
-      watched.clear();
-    }
-  }
-
-  // Watches the folder of `path` and every folder above it up to `top` (the overlay or resource folder it
-  // lies in); false when an answer about `path` cannot be trusted without a check.
-  // `inMissingFolder` tells that the folder of `path` is not there (so neither is `path`, while trusted).
-  bool watchAbove(const std::string& path, const std::string& top, bool* inMissingFolder = nullptr)
-  {
-    if (fd < 0 || top.empty())
-      return false;
-    std::string folder = folderOf(path);
-    const std::string own = folder;
-    for (;;) {
-      if (!watched.count(folder) && !missing.count(folder)) {
-        const int wd = inotify_add_watch(fd, folder.c_str(), kEvents | IN_ONLYDIR | IN_DONT_FOLLOW);
-        if (wd >= 0) {
-          watched.insert(folder);
-        } else if (errno == ENOENT) {
-          missing.insert(folder);
-        } else {
-          return false; // a link, a file, no permission, or no watches left
-        }
-      }
-      if (folder == top) {
-        if (inMissingFolder)
-          *inMissingFolder = missing.count(own) != 0;
-        return watched.count(top) != 0; // a missing top folder's arrival would show nowhere we watch
-      }
-      if (folder == "/" || folder == "." || folder.size() < top.size())
-        return false;
-      folder = folderOf(folder);
-    }
-  }
-};
-
-std::string FileUtils::topFolderOf(const std::string& path) const
-{
-  // The folder a lookup's answer depends on, without the folders above it: the overlay or resource
-  // folder (the current one when the root is not set). Anything elsewhere is checked every time.
-  auto under = [&](const std::string& folder) {
-    return path.compare(0, folder.size(), folder) == 0 && path.size() > folder.size();
-  };
-  for (const auto& folder : overlays_)
-    if (under(folder))
-      return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-  if (root_.empty())
-    return isAbsolutePath(path) ? std::string() : std::string(".");
-  if (under(root_))
-    return root_.size() > 1 ? root_.substr(0, root_.size() - 1) : root_;
-  return {};
-}
-
-FileUtils::Watcher& FileUtils::watcher() const
-{
-  if (!watcher_)
-    watcher_ = new Watcher();
-  return *watcher_;
-}
 
 FileUtils& FileUtils::getInstance()
 {
@@ -227,10 +103,6 @@ void FileUtils::purgeCachedEntries()
 {
   std::lock_guard lock(cacheMutex_);
   cache_.clear();
-  if (watcher_) {
-    watcher_->trusted.clear();
-    watcher_->misses.clear();
-  }
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path)
@@ -257,50 +129,20 @@ std::string FileUtils::fullPathForFilename(const std::string& fileName) const
 {
   if (fileName.empty())
     return {};
-  std::lock_guard lock(cacheMutex_);
-  Watcher& w = watcher();
-  w.catchUp();
-  if (isAbsolutePath(fileName)) {
-    if (w.trusted.count(fileName))
-      return fileName;
-    // Watched before the check, so that a change right after it is not missed.
-    const bool watchable = w.watchAbove(fileName, topFolderOf(fileName));
-    if (!isRegularFile(fileName))
-      return {};
-    if (watchable && !isLink(fileName))
-      w.trusted.insert(fileName);
-    return fileName;
-  }
-  if (w.trusted.count(fileName))
-    return cache_[fileName];
-  if (w.misses.count(fileName))
-    return {};
-  if (auto it = cache_.find(fileName); it != cache_.end()) {
-    const bool watchable = w.watchAbove(it->second, topFolderOf(it->second));
-    if (isRegularFile(it->second)) {
-      if (watchable && !isLink(it->second))
-        w.trusted.insert(fileName);
+  if (isAbsolutePath(fileName))
+    return isRegularFile(fileName) ? fileName : std::string();
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(fileName);
+    if (it != cache_.end() && isRegularFile(it->second))
       return it->second;
-    }
   }
-  bool watchable = true;
-  for (const auto& c : candidates(fileName)) {
-    bool inMissingFolder = false;
-    const bool watched = w.watchAbove(c, topFolderOf(c), &inMissingFolder);
-    watchable = watched && watchable;
-    // A candidate in a folder that is not there needs no question while the folders above are watched.
-    if (watched && inMissingFolder)
-      continue;
+  for (const auto& c : candidates(fileName))
     if (isRegularFile(c)) {
-      cache_[fileName] = c;
-      if (watchable && !isLink(c))
-        w.trusted.insert(fileName);
+      std::lock_guard lock(cacheMutex_);
+      cache_[fileName] = c; // only hits are cached: files written later must still be found
       return c;
     }
-  }
-  // A file written later is still found: its arrival is an event in a watched folder.
-  if (watchable)
-    w.misses.insert(fileName);
   return {};
 }
 
@@ -360,31 +202,22 @@ namespace {
 /// every level and atlas description. The size is only a first guess: a file may grow while it is read.
 template <class Bytes> bool readWholeFile(const std::string& path, Bytes& out)
 {
-  // Straight to the system: the size from the open file rather than a second walk of its path.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in)
     return false;
-  struct stat info {};
-  const std::size_t size =
-      ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  std::error_code ec;
+  const auto guess = fs::file_size(fs::path(path), ec);
+  std::size_t size = ec ? 0 : static_cast<std::size_t>(guess);
   out.resize(size + 1);
   std::size_t got = 0;
-  bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
+    got += std::fread(out.data() + got, 1, out.size() - got, in);
+    if (got < out.size())
       break;
-    }
-    if (n == 0)
-      break;
-    got += static_cast<std::size_t>(n);
-    if (got == out.size())
-      out.resize(out.size() * 2);
+    out.resize(out.size() * 2);
   }
-  ::close(fd);
+  const bool ok = !std::ferror(in);
+  std::fclose(in);
   out.resize(got);
   return ok;
 }

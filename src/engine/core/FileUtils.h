@@ -68,9 +68,6 @@ public:
 private:
   FileUtils();
   std::vector<std::string> candidates(const std::string& fileName) const;
-  struct Watcher;
-  Watcher& watcher() const;
-  std::string topFolderOf(const std::string& path) const;
 
   std::vector<std::string> searchPaths_;
   std::vector<std::string> overlays_;
@@ -78,7 +75,6 @@ private:
   std::string writable_;
   mutable std::mutex cacheMutex_;
   mutable std::map<std::string, std::string> cache_;
-  mutable Watcher* watcher_ = nullptr; // leaked with the instance
 };
 
 } // namespace eng
