@@ -38,10 +38,12 @@ std::string languageCodeOfLocale(const std::string& locale)
   return code;
 }
 
-bool readPack(const std::string& file, Language::Pack& pack)
+// `path` is where the list's search found the file (empty when it found none).
+bool readPack(const std::string& file, const std::string& path, Language::Pack& pack)
 {
   bool found = false;
-  const std::string xml = eng::FileUtils::getInstance().getStringFromFile(file, &found);
+  const std::string xml =
+      path.empty() ? std::string() : eng::FileUtils::getInstance().getStringFromFile(path, &found);
   if (!found) {
     report_once(file, "/", "language pack not found; its keys stay untranslated");
     return false;
@@ -144,7 +146,9 @@ void Language::load()
         auto pack = std::make_shared<Pack>();
         pack->onlySystemFont = strToBool(e.attribute("onlysystemfont").value());
         pack->systemFont = e.attribute("systemfont").value();
-        readPack(first.value(), *pack);
+        pack->unreadFile = first.value();
+        // Found now, through the search paths the list was read with, as when every pack was read here.
+        pack->unreadPath = eng::FileUtils::getInstance().fullPathForFilename(pack->unreadFile);
         packs_[first.name()] = pack;
       }
     }
@@ -181,6 +185,13 @@ void Language::set(const std::string& identifier)
   }
   current_ = it->second;
   currentId_ = it->first;
+  if (!current_->unreadFile.empty()) {
+    const std::string file = std::move(current_->unreadFile);
+    const std::string path = std::move(current_->unreadPath);
+    current_->unreadFile.clear();
+    current_->unreadPath.clear();
+    readPack(file, path, *current_); // its faults are reported now, once, as they were at start-up
+  }
 }
 
 std::string Language::translate(const std::string& key) const

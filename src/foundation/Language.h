@@ -15,6 +15,10 @@ public:
     std::map<std::string, std::string> texts;
     bool onlySystemFont = false;
     std::string systemFont;
+    /// The pack file whose texts are read when the pack is first made current, as the list names it and
+    /// where it was found when the list was read; empty once read (or for a pack built in memory).
+    std::string unreadFile;
+    std::string unreadPath;
   };
 
   /// The device's language code (for example "de" from de_DE.UTF-8); set before the first shared().
@@ -32,10 +36,11 @@ public:
   /// Translation of the key in the current language (the shared instance).
   static std::string string(const std::string& key);
 
-  /// Reads the language list and every pack, then chooses the language.
+  /// Reads the language list, then chooses the language and reads its pack. The other packs are read
+  /// when first chosen: a player reads one language, and every pack is the size of the game's texts.
   void load();
-  /// Makes that pack current; an identifier without a pack falls back to "en" once, and with no
-  /// "en" pack either no pack is current.
+  /// Makes that pack current (reading it on its first choice); an identifier without a pack falls back
+  /// to "en" once, and with no "en" pack either no pack is current.
   void set(const std::string& identifier);
   std::string translate(const std::string& key) const;
 

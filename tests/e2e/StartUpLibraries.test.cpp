@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kImage = "libSDL2_image-2.0.so.0";
 constexpr const char* kText = "libSDL2_ttf-2.0.so.0";
 constexpr const char* kMixer = "libSDL2_mixer-2.0.so.0";
+constexpr const char* kSdl = "libSDL2-2.0.so.0";
 
 // The dynamic loader names every object it maps on a "file=" line.
 bool opened(const std::string& loaderLog, const char* library)
@@ -48,15 +49,17 @@ TEST(StartUpLibraries, EachCompanionLibraryIsOpenedOnlyByARunThatNeedsIt)
   struct Case {
     const char* what;
     std::string args;
-    bool image, text, mixer;
+    bool image, text, mixer, sdl;
   };
+  // SDL2 itself comes in with the text library (which needs it) or the first call into it.
   const Case cases[] = {
-      {"version", "--version", false, false, false},
+      {"version", "--version", false, false, false, false},
       {"battle without drawing",
-       "--null-video --battle 0 --autoplay --fixed-dt 0.0166667 --seed 7 --frames 30", false, true, false},
+       "--null-video --battle 0 --autoplay --fixed-dt 0.0166667 --seed 7 --frames 30", false, true, false,
+       true},
       {"headless battle with a screenshot",
        "--headless --battle 0 --fixed-dt 0.0166667 --seed 7 --frames 3 --screenshot '" + shot + "'", true,
-       true, false},
+       true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,6 +68,7 @@ TEST(StartUpLibraries, EachCompanionLibraryIsOpenedOnlyByARunThatNeedsIt)
     EXPECT_EQ(opened(run.output, kImage), c.image);
     EXPECT_EQ(opened(run.output, kText), c.text);
     EXPECT_EQ(opened(run.output, kMixer), c.mixer);
+    EXPECT_EQ(opened(run.output, kSdl), c.sdl);
   }
   // What the lazily opened picture library wrote is a real picture.
   ASSERT_TRUE(fs::exists(shot));
@@ -96,6 +100,30 @@ TEST(StartUpLibraries, ABrokenCompanionLibraryIsNamedAndTheRunGoesOnWithoutIt)
                                 (dir / "shot.png").string() + "'");
   EXPECT_GE(shot.status, 0) << "killed by a signal\n" << shot.output.substr(0, 4000);
   EXPECT_NE(shot.output.find(std::string("cannot open ") + kImage), std::string::npos)
+      << shot.output.substr(0, 4000);
+  EXPECT_FALSE(fs::exists(dir / "shot.png"));
+}
+
+// Without SDL2 the version is still told; a run that needs SDL says which library it could not open and
+// ends with the fatal exit status, never a crash (the loader used to refuse the whole program at exec).
+TEST(StartUpLibraries, ABrokenSdlLibraryStopsOnlyTheRunsThatNeedIt)
+{
+  BG_SKIP_WHEN_LINKED();
+  const fs::path dir = testsupport::scratchFolder("brassguard-libs", "broken-sdl");
+  const fs::path libs = dir / "libs";
+  fs::create_directories(libs);
+  std::ofstream(libs / kSdl) << "not a shared object\n";
+  const std::string env = "LD_LIBRARY_PATH='" + libs.string() + "'";
+
+  const auto version = runGame(env, dir, "--version");
+  EXPECT_EQ(version.status, 0) << version.output.substr(0, 4000);
+  EXPECT_NE(version.output.find("brassguard "), std::string::npos) << version.output.substr(0, 4000);
+
+  const auto shot = runGame(env, dir,
+                            "--headless --battle 0 --fixed-dt 0.0166667 --seed 7 --frames 3 --screenshot '" +
+                                (dir / "shot.png").string() + "'");
+  EXPECT_EQ(shot.status, 1) << shot.output.substr(0, 4000);
+  EXPECT_NE(shot.output.find(std::string("cannot open ") + kSdl), std::string::npos)
       << shot.output.substr(0, 4000);
   EXPECT_FALSE(fs::exists(dir / "shot.png"));
 }

@@ -136,6 +136,37 @@ TEST_F(LanguageFiles, MissingFilesAreLoggedAndHarmless)
   EXPECT_EQ(log.count("lang/kr.plist"), 1);
 }
 
+// Start-up reads only the chosen pack; another is read when first chosen, from the file the list's search
+// found when the list was read, and only once. A broken pack nobody chooses costs nothing and says nothing.
+TEST_F(LanguageFiles, APackIsReadWhenFirstChosenFromWhereTheListFoundIt)
+{
+  writeList(R"(default="en" forced="")");
+  test::LogCapture log;
+  Language l;
+  l.load();
+  EXPECT_EQ(l.translate("level"), "Level");
+  EXPECT_EQ(log.count("lang/kr.plist"), 0) << "not chosen: not read";
+
+  // Later search paths (the game folders start-up adds) would find another German pack.
+  dir.write("game/lang/de.plist", pack({{"level", "Anderswo"}}));
+  eng::FileUtils::getInstance().setSearchPaths({"game/", ""});
+  l.set("de");
+  EXPECT_EQ(l.translate("level"), "Stufe");
+  EXPECT_TRUE(l.useOnlySystemFont());
+
+  dir.write("lang/de.plist", pack({{"level", "Neu"}}));
+  l.set("en");
+  l.set("de");
+  EXPECT_EQ(l.translate("level"), "Stufe") << "read once";
+
+  l.set("kr");
+  EXPECT_EQ(l.getCurrentLanguage(), "kr");
+  EXPECT_EQ(l.translate("level"), "level");
+  l.set("en");
+  l.set("kr");
+  EXPECT_EQ(log.count("lang/kr.plist"), 1) << "its fault is told when it is first chosen, once";
+}
+
 TEST(LanguageDevice, ReadsThePreferredLocaleFromTheEnvironment)
 {
   struct Case {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace eng {
@@ -23,10 +25,12 @@ std::string withSlash(std::string folder)
   return folder;
 }
 
+// The question every lookup asks, straight to the system: building a std::filesystem path first (parsing
+// every component) cost as much as the system call on a battle's start-up of some thousand lookups.
 bool isRegularFile(const std::string& path)
 {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace

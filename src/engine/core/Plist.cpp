@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -249,7 +250,14 @@ private:
     return false;
   }
   bool eof() const { return pos_ >= s_.size(); }
-  bool startsWith(const char* p) const { return s_.compare(pos_, std::char_traits<char>::length(p), p) == 0; }
+  // Markup tests against literals, with the length known where they are written: a general compare measured
+  // each literal and the rest of the text on every element.
+  template <std::size_t N> bool startsWith(const char (&p)[N]) const
+  {
+    return s_.size() - pos_ >= N - 1 && std::memcmp(s_.data() + pos_, p, N - 1) == 0;
+  }
+  // Past markup characters that are never a line break.
+  void skip(std::size_t n) { pos_ = std::min(s_.size(), pos_ + n); }
   // One character: the tag and name scans step one at a time, and counting through std::count for each
   // was most of reading an atlas.
   void step()
@@ -270,14 +278,14 @@ private:
     while (!eof() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
       step();
   }
-  bool skipUntil(const char* end)
+  template <std::size_t N> bool skipUntil(const char (&end)[N])
   {
-    const std::size_t at = s_.find(end, pos_);
+    const std::size_t at = s_.find(end, pos_, N - 1);
     if (at == std::string::npos) {
       advance(s_.size() - pos_);
       return false;
     }
-    advance(at - pos_ + std::char_traits<char>::length(end));
+    advance(at - pos_ + (N - 1));
     return true;
   }
   // Declarations, comments, doctype and processing instructions between elements.
@@ -356,11 +364,11 @@ private:
       return fail("nesting too deep");
     if (eof() || s_[pos_] != '<')
       return fail("expected an element");
-    advance(1);
+    skip(1);
     el.line = line_;
     const std::size_t start = pos_;
     while (!eof() && nameChar(s_[pos_]))
-      step();
+      ++pos_; // a name holds no line break
     el.name.assign(s_, start, pos_ - start);
     if (el.name.empty())
       return fail("expected an element name");
@@ -370,11 +378,11 @@ private:
       if (eof())
         return fail("unterminated <" + el.name + ">");
       if (startsWith("/>")) {
-        advance(2);
+        skip(2);
         return true;
       }
       if (s_[pos_] == '>') {
-        advance(1);
+        skip(1);
         break;
       }
       // A '/' that does not close the tag would otherwise stop the attribute scan on the same spot forever.
@@ -383,41 +391,41 @@ private:
       while (!eof() && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/')
         step();
       if (!eof() && s_[pos_] == '=') {
-        advance(1);
+        skip(1);
         skipSpace();
         if (eof() || (s_[pos_] != '"' && s_[pos_] != '\''))
           return fail("expected a quoted attribute value in <" + el.name + ">");
         const char q = s_[pos_];
-        advance(1);
+        skip(1);
         while (!eof() && s_[pos_] != q)
           step();
         if (eof())
           return fail("unterminated attribute value in <" + el.name + ">");
-        advance(1);
+        skip(1);
       }
     }
     for (;;) {
       if (eof())
         return fail("expected </" + el.name + ">");
-      if (startsWith("</")) {
-        advance(2);
+      if (s_[pos_] == '<' && startsWith("</")) {
+        skip(2);
         const std::size_t ns = pos_;
         while (!eof() && nameChar(s_[pos_]))
-          step();
+          ++pos_;
         const std::string_view closing(s_.data() + ns, pos_ - ns);
         skipSpace();
         if (closing != el.name || eof() || s_[pos_] != '>')
           return fail("expected </" + el.name + ">, found </" + std::string(closing) + ">");
-        advance(1);
+        skip(1);
         return true;
       }
-      if (startsWith("<!--")) {
+      if (s_[pos_] == '<' && startsWith("<!--")) {
         if (!skipUntil("-->"))
           return fail("unterminated comment");
         continue;
       }
-      if (startsWith("<![CDATA[")) {
-        advance(9);
+      if (s_[pos_] == '<' && startsWith("<![CDATA[")) {
+        skip(9);
         const std::size_t end = s_.find("]]>", pos_);
         if (end == std::string::npos)
           return fail("unterminated CDATA");
@@ -437,9 +445,13 @@ private:
       }
       // Plain text up to the next markup or entity, in one piece: atlases and language packs are
       // mostly text and the space between elements.
-      std::size_t stop = pos_ + 1;
-      while (stop < s_.size() && s_[stop] != '<' && s_[stop] != '&')
-        ++stop;
+      const char* const from = s_.data() + pos_ + 1;
+      const std::size_t rest = s_.size() - pos_ - 1;
+      const void* lt = std::memchr(from, '<', rest);
+      const std::size_t upTo = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - from) : rest;
+      const void* amp = std::memchr(from, '&', upTo);
+      const std::size_t stop =
+          pos_ + 1 + (amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - from) : upTo);
       el.text.append(s_, pos_, stop - pos_);
       advance(stop - pos_);
     }
@@ -479,24 +491,29 @@ struct ValuePath {
   }
 };
 
-bool convert(const XmlElement& el, PlistValue& out, const ValuePath& path, std::string& error)
+bool convert(XmlElement& el, PlistValue& out, const ValuePath& path, std::string& error)
 {
   auto fail = [&](const std::string& what) {
     if (error.empty())
       error = "line " + std::to_string(el.line) + ": " + path.text() + ": " + what;
     return false;
   };
-  const std::string& n = el.name;
+  // The element tree is read once: its texts are moved into the values rather than copied.
+  const std::string_view n = el.name;
   if (n == "dict") {
     out = PlistValue::dict();
     PlistValue::Dict& entries = out.asDict();
+    // At most one entry per key and value pair, so the keys never move while `places` points at them.
     entries.reserve(el.children.size() / 2);
-    // A repeated key keeps its first place and takes the last value (as set() does), found through an
-    // index instead of a walk over every earlier key: an atlas holds hundreds of frames.
+    // A repeated key keeps its first place and takes the last value (as set() does). An atlas holds
+    // hundreds of frames, found again through an index; a frame's few keys are compared in place, which
+    // is cheaper than building an index for every frame.
+    constexpr std::size_t kIndexFrom = 16;
+    const bool indexed = el.children.size() / 2 > kIndexFrom;
     std::unordered_map<std::string_view, std::size_t> places;
     bool ok = true;
     for (std::size_t i = 0; i < el.children.size(); ++i) {
-      const XmlElement& k = el.children[i];
+      XmlElement& k = el.children[i];
       if (k.name != "key") {
         ok = fail("expected <key>, found <" + k.name + ">") && ok;
         continue;
@@ -509,11 +526,24 @@ bool convert(const XmlElement& el, PlistValue& out, const ValuePath& path, std::
       const ValuePath at{&path, k.text};
       if (!convert(el.children[i + 1], v, at, error))
         ok = false;
-      const auto [place, added] = places.emplace(std::string_view(k.text), entries.size());
-      if (added)
-        entries.emplace_back(k.text, std::move(v));
-      else
-        entries[place->second].second = std::move(v);
+      std::size_t place = entries.size();
+      if (indexed) {
+        if (const auto found = places.find(std::string_view(k.text)); found != places.end())
+          place = found->second;
+      } else {
+        for (std::size_t j = 0; j < entries.size(); ++j)
+          if (entries[j].first == k.text) {
+            place = j;
+            break;
+          }
+      }
+      if (place == entries.size()) {
+        entries.emplace_back(std::move(k.text), std::move(v));
+        if (indexed)
+          places.emplace(std::string_view(entries.back().first), place);
+      } else {
+        entries[place].second = std::move(v);
+      }
       ++i;
     }
     return ok;
@@ -531,7 +561,7 @@ bool convert(const XmlElement& el, PlistValue& out, const ValuePath& path, std::
     return ok;
   }
   if (n == "string") {
-    out = PlistValue::string(el.text);
+    out = PlistValue::string(std::move(el.text));
     return true;
   }
   if (n == "integer") {
@@ -575,7 +605,7 @@ bool convert(const XmlElement& el, PlistValue& out, const ValuePath& path, std::
     return true;
   }
   out = PlistValue();
-  return fail("expected dict, array, string, integer, real, true, false or date, found <" + n + ">");
+  return fail("expected dict, array, string, integer, real, true, false or date, found <" + el.name + ">");
 }
 
 } // namespace
@@ -615,7 +645,7 @@ bool parsePlist(const std::string& xml, PlistValue& out, std::string* error)
       *error = err;
     return false;
   }
-  const XmlElement* top = &root;
+  XmlElement* top = &root;
   if (root.name == "plist") {
     if (root.children.empty()) {
       out = PlistValue::dict();

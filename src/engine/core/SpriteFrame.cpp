@@ -8,6 +8,7 @@
 #include "engine/core/Problems.h"
 #include "engine/core/TextureCache.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace eng {
@@ -41,14 +42,42 @@ IntrusivePtr<SpriteFrame> SpriteFrame::clone() const
 namespace {
 
 // "{{x,y},{w,h}}", "{x,y}": every number in order; false unless exactly `count` were found.
+// A plain whole number ("171", "-3"), read as strtof would read it, or null when the text there is anything
+// else (a fraction, an exponent, a hexadecimal, a sign strtof reads its own way). Atlases are mostly such
+// numbers, and strtof's general conversion was most of reading a frame.
+const char* wholeNumber(const char* p, float& value)
+{
+  const bool negative = *p == '-';
+  const char* digits = negative ? p + 1 : p;
+  std::int64_t n = 0;
+  const char* q = digits;
+  while (*q >= '0' && *q <= '9' && q - digits < 9)
+    n = n * 10 + (*q++ - '0');
+  const char next = *q;
+  if (q == digits || (next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E' ||
+      next == 'x' || next == 'X' || (negative && n == 0))
+    return nullptr;
+  // Exact below 2^24; above, the conversion rounds to nearest like strtof's correctly rounded reading.
+  value = static_cast<float>(negative ? -n : n);
+  return q;
+}
+
 bool numbers(const std::string& text, int count, float* out)
 {
   int found = 0;
   const char* p = text.c_str();
   while (*p && found < count + 1) {
     if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+      float v = 0;
+      if (const char* end = wholeNumber(p, v)) {
+        if (found < count)
+          out[found] = v;
+        ++found;
+        p = end;
+        continue;
+      }
       char* end = nullptr;
-      const float v = std::strtof(p, &end);
+      v = std::strtof(p, &end);
       if (end == p) {
         ++p;
         continue;

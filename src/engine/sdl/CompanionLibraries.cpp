@@ -129,6 +129,8 @@ BG_FORWARD(Image, int, IMG_SaveJPG, (SDL_Surface * surface, const char* file, in
 BG_FORWARD(Text, int, TTF_Init, (void), (), -1)
 BG_FORWARD_QUIT(Text, TTF_Quit)
 BG_FORWARD(Text, TTF_Font*, TTF_OpenFont, (const char* file, int ptsize), (file, ptsize), nullptr)
+BG_FORWARD(Text, TTF_Font*, TTF_OpenFontRW, (SDL_RWops * src, int freesrc, int ptsize),
+           (src, freesrc, ptsize), (freesrc && src ? (SDL_RWclose(src), nullptr) : nullptr))
 BG_FORWARD(Text, void, TTF_CloseFont, (TTF_Font * font), (font), BG_NOTHING)
 BG_FORWARD(Text, void, TTF_SetFontOutline, (TTF_Font * font, int outline), (font, outline), BG_NOTHING)
 BG_FORWARD(Text, int, TTF_SizeUTF8, (TTF_Font * font, const char* text, int* w, int* h), (font, text, w, h),

@@ -13,6 +13,11 @@
 #include <set>
 #include <tuple>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace eng::sdl {
 namespace {
 
@@ -147,6 +152,41 @@ struct SdlTextRasterizer::Impl {
 
   std::map<FontKey, TTF_Font*> fonts;
   std::set<FontKey> failed; // logged once, not retried
+  // Each font file mapped once and kept while any font of it is open. FreeType reads a font in many small
+  // pieces as glyphs are measured; from a file each piece was a seek and a read of the system, and a copy
+  // in memory would cost a page fault for every page of the file, used or not.
+  struct Mapped {
+    void* bytes = nullptr;
+    std::size_t size = 0;
+  };
+  std::map<std::string, Mapped> files;
+
+  const Mapped* fontFile(const std::string& path)
+  {
+    if (auto it = files.find(path); it != files.end())
+      return &it->second;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return nullptr;
+    struct stat info {};
+    Mapped m;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size < (1L << 30)) {
+      m.size = static_cast<std::size_t>(info.st_size);
+      m.bytes = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd); // the mapping keeps the file
+    if (!m.bytes || m.bytes == MAP_FAILED)
+      return nullptr;
+    return &files.emplace(path, m).first->second;
+  }
+
+  TTF_Font* open(const std::string& path, int size)
+  {
+    // A file that cannot be read in whole is left to SDL2_ttf, which names the fault as it always has.
+    const Mapped* file = path.empty() ? nullptr : fontFile(path);
+    SDL_RWops* memory = file ? SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)) : nullptr;
+    return memory ? TTF_OpenFontRW(memory, 1, size) : TTF_OpenFont(path.c_str(), size);
+  }
 
   TTF_Font* font(const std::string& path, int size, int outline)
   {
@@ -155,7 +195,7 @@ struct SdlTextRasterizer::Impl {
       return it->second;
     if (failed.count(key))
       return nullptr;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    TTF_Font* f = open(path, size);
     if (!f) {
       logLevel(LogLevel::Error, "%s: expected a TrueType font: %s", path.empty() ? "<no font>" : path.c_str(),
                TTF_GetError());
@@ -243,6 +283,9 @@ struct SdlTextRasterizer::Impl {
       TTF_CloseFont(f);
     fonts.clear();
     failed.clear();
+    for (auto& [path, file] : files) // only once no font reads them
+      ::munmap(file.bytes, file.size);
+    files.clear();
   }
 };
 

@@ -5,6 +5,9 @@
 #include "engine/core/Sprite.h"
 #include "engine/core/SpriteFrame.h"
 
+#include <cstdlib>
+#include <cstring>
+
 using namespace eng;
 
 namespace {
@@ -85,7 +88,7 @@ TEST_F(PlistTest, MalformedInputIsReportedWithWhereAndWhat)
 // dictionary (atlases hold hundreds of frames).
 TEST_F(PlistTest, ARepeatedKeyKeepsItsFirstPlaceAndTheLastValue)
 {
-  for (const int keys : {3, 300}) {
+  for (const int keys : {3, 16, 17, 300}) {
     SCOPED_TRACE(keys);
     std::string xml = "<plist><dict>";
     for (int i = 0; i < keys; ++i)
@@ -139,6 +142,35 @@ TEST_F(PlistTest, AtlasFormatsTwoAndThreeGiveFramesWithTrimAndRotation)
   }
   EXPECT_TRUE(log.contains("plist/frames/broken.png/textureRect: expected {{x,y},{w,h}}"))
       << "bad frames are named";
+}
+
+// A frame's numbers are read as strtof reads them, whatever their spelling: whole numbers are read on a
+// shorter way, and everything else (signs, fractions, exponents, long numbers, a negative zero) on strtof's.
+TEST_F(PlistTest, FrameNumbersReadAsTheCLibraryReadsThem)
+{
+  const char* spellings[] = {"171",       "0",         "-3",         "+5",        "007",  "-0",
+                             "5.5",       "-0.25",     "1e1",        "2E-1",      "0x10", "16777217",
+                             "123456789", "999999999", "1234567890", "-16777219", ".5",   "-.5"};
+  for (const char* a : spellings)
+    for (const char* b : {"0", "1.5", "-2"}) {
+      // Frames of no size are refused, so the size keeps fixed figures.
+      const std::string rect = std::string("{{") + a + "," + b + "},{" + "32,16.5}}";
+      SCOPED_TRACE(rect);
+      PlistValue root;
+      ASSERT_TRUE(
+          parsePlist("<plist><dict><key>frames</key><dict><key>f.png</key><dict><key>frame</key><string>" +
+                         rect + "</string></dict></dict></dict></plist>",
+                     root));
+      AtlasInfo info;
+      ASSERT_TRUE(parseAtlas(root, info, "numbers.plist"));
+      ASSERT_EQ(info.frames.size(), 1u);
+      const Rect& r = info.frames[0].rect;
+      const float x = std::strtof(a, nullptr), y = std::strtof(b, nullptr);
+      // Bit for bit, so that -0 and 0 are told apart.
+      EXPECT_EQ(std::memcmp(&r.origin.x, &x, sizeof x), 0) << r.origin.x << " " << x;
+      EXPECT_EQ(std::memcmp(&r.origin.y, &y, sizeof y), 0);
+      EXPECT_EQ(r.size, Size(32, 16.5f));
+    }
 }
 
 TEST_F(PlistTest, AtlasWithoutMetadataTakesTheFormatItsFramesShowAndKeepsAliases)

@@ -4,6 +4,10 @@
 
 #include "SdlTestSupport.h"
 
+#include <SDL_ttf.h>
+
+#include <fstream>
+
 using namespace sdltest;
 
 namespace {
@@ -269,12 +273,22 @@ TEST_F(SdlTextRasterizerTest, MeasuringGivesTheSizeOfTheRenderedPicture)
          s.shadowOffset = {4, -3};
        }},
       {"glow", "Victory!", [](eng::TextStyle& s) { s.glow = 5; }},
-      {"wrapped", "a long line of words that must wrap somewhere", [](eng::TextStyle& s) { s.wrapWidth = 150; }},
-      {"fixed box", "boxed", [](eng::TextStyle& s) { s.dimensions = {300, 90}; }},
+      {"wrapped", "a long line of words that must wrap somewhere",
+       [](eng::TextStyle& s) { s.wrapWidth = 150; }},
+      {"fixed box", "boxed",
+       [](eng::TextStyle& s) {
+         s.dimensions = {300, 90};
+       }},
       {"two lines", "first\nsecond line", [](eng::TextStyle& s) { s.align = eng::TextAlign::Right; }},
       {"empty", "", [](eng::TextStyle&) {}},
-      {"empty in a box", "", [](eng::TextStyle& s) { s.dimensions = {40, 20}; }},
-      {"oversized box", "x", [](eng::TextStyle& s) { s.dimensions = {9000, 30}; }},
+      {"empty in a box", "",
+       [](eng::TextStyle& s) {
+         s.dimensions = {40, 20};
+       }},
+      {"oversized box", "x",
+       [](eng::TextStyle& s) {
+         s.dimensions = {9000, 30};
+       }},
   };
   for (const Case& c : cases) {
     eng::TextStyle s = style(28);
@@ -290,4 +304,59 @@ TEST_F(SdlTextRasterizerTest, MeasuringGivesTheSizeOfTheRenderedPicture)
   missing.fontPath = "/no/such/font.ttf";
   eng::Size size;
   EXPECT_FALSE(text_.measure(missing, "x", size));
+}
+
+// Fonts are read from a copy of the file in memory: every size and line height must be the one SDL2_ttf
+// gives for the font opened from its file, in the game's two fonts and at the sizes its texts use.
+TEST_F(SdlTextRasterizerTest, FontsReadFromMemoryMeasureAsFromTheirFile)
+{
+  const std::string bold = std::string(BG_RESOURCES_DIR) + "/fonts/DejaVuSans-Bold.ttf";
+  const std::string regular = std::string(BG_RESOURCES_DIR) + "/fonts/DejaVuSans.ttf";
+  const std::string texts[] = {"Gears 1250",  "AV To Wa", "Zurücksetzen",
+                               "Größe: 3/20", "x",        "Welle 12 von 20 – weiter!"};
+  ASSERT_EQ(TTF_Init(), 0);
+  for (const std::string& path : {bold, regular, std::string(kFont)})
+    for (const int points : {14, 20, 28, 41}) {
+      TTF_Font* file = TTF_OpenFont(path.c_str(), points);
+      ASSERT_NE(file, nullptr) << path;
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(path + " " + std::to_string(points) + " " + text);
+        int w = 0, h = 0;
+        ASSERT_EQ(TTF_SizeUTF8(file, text.c_str(), &w, &h), 0);
+        eng::TextStyle s = style(static_cast<float>(points));
+        s.fontPath = path;
+        eng::Size size;
+        ASSERT_TRUE(text_.measure(s, text, size));
+        EXPECT_EQ(size.width, static_cast<float>(w));
+        EXPECT_EQ(size.height, static_cast<float>(TTF_FontHeight(file)));
+        s.wrapWidth = w / 2; // line breaks come from the same widths, lines stack by the file's line skip
+        ASSERT_TRUE(text_.measure(s, text + "\n" + text, size));
+        const std::size_t lines =
+            text_.breakLines(path, static_cast<float>(points), text + "\n" + text, w / 2).size();
+        EXPECT_EQ(size.height, static_cast<float>(static_cast<int>(lines - 1) * TTF_FontLineSkip(file) +
+                                                  TTF_FontHeight(file)));
+      }
+      TTF_CloseFont(file);
+    }
+  TTF_Quit();
+}
+
+// A file that is there but is no font is named once and gives no text, as a missing one does.
+TEST_F(SdlTextRasterizerTest, AFileThatIsNoFontIsNamedOnceAndGivesNoText)
+{
+  const std::filesystem::path bad = std::filesystem::temp_directory_path() / "brassguard-not-a-font.ttf";
+  std::ofstream(bad) << "not a font at all\n";
+  LogCapture log;
+  eng::TextStyle s = style();
+  s.fontPath = bad.string();
+  eng::Size size{-1, -1};
+  eng::ImageData out;
+  EXPECT_FALSE(text_.measure(s, "x", size));
+  EXPECT_FALSE(text_.render(s, "y", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(log.count(bad.string() + ": expected a TrueType font"), 1);
+  // The fonts that do open still work beside it, and the rasteriser closes cleanly.
+  EXPECT_TRUE(text_.measure(style(), "x", size));
+  text_.close();
+  std::filesystem::remove(bad);
 }
