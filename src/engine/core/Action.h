@@ -34,14 +34,6 @@ public:
   /// code and adds or removes no node, action or timer, so it cannot end its target's life or its own.
   /// The action manager steps such actions without holding them. False unless an action knows better.
   virtual bool isSelfContained() const { return false; }
-  /// Where a step of a started action reads first apart from the action itself, at most three places: the
-  /// action manager asks for them a few nodes ahead. Returns how many it wrote; none by default.
-  virtual int stepReads(const void* where[3]) const
-  {
-    (void)where;
-    return 0;
-  }
-
   Node* getTarget() const { return target_; }
   Node* getOriginalTarget() const { return originalTarget_; }
   void setTarget(Node* target) { target_ = target; }

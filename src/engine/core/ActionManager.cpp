@@ -22,10 +22,6 @@ void ActionManager::refreshLone(Element& e)
   e.lone = e.actions.size() == 1 && e.actions.front() && e.actions.front()->isSelfContained()
                ? e.actions.front().get()
                : nullptr;
-  const void* reads[3] = {};
-  if (e.lone)
-    e.lone->stepReads(reads);
-  std::copy(reads, reads + 3, e.reads);
 }
 
 void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, bool paused)
@@ -43,10 +39,9 @@ void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, 
   }
   e->target = target;
   e->actions.push_back(action);
-  const std::size_t at = indexOf(e);
-  action->startWithTarget(target); // may run actions of other nodes: a new element moves every element
-  // After the start: an action knows what its steps read once it has its target.
-  refreshLone(order_[at]);
+  refreshLone(*e);
+  // Last: starting may run actions of other nodes, and a new element moves every element.
+  action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action)
@@ -179,12 +174,8 @@ void ActionManager::update(float dt)
   constexpr std::size_t kAhead = 6;
   for (std::size_t k = 0; k < elements; ++k) {
     if (k + kAhead < elements)
-      if (const Element& next = order_[k + kAhead]; next.lone) {
-        __builtin_prefetch(next.lone);
-        for (const void* p : next.reads)
-          if (p)
-            __builtin_prefetch(p);
-      }
+      if (const Action* next = order_[k + kAhead].lone)
+        __builtin_prefetch(next);
     Element* e = &order_[k];
     if (e->paused || e->actions.empty())
       continue;

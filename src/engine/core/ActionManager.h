@@ -37,7 +37,6 @@ private:
     // The list's only action when it is self-contained (Action::isSelfContained): the walk steps it
     // without looking into the list and without holding it or the target.
     Action* lone = nullptr;
-    const void* reads[3] = {}; // what stepping lone reads (Action::stepReads)
     bool paused = false;
     bool holed = false; // listed in holed_
     bool dead = false;  // no actions left: no longer found by target, dropped from order_ later

@@ -230,10 +230,10 @@ void Repeat::update(float t)
   }
 }
 
-RepeatForever::RepeatForever(const FiniteActionPtr& action)
-    : inner_(action),
-      animate_(action && typeid(*action) == typeid(Animate) ? static_cast<Animate*>(action.get()) : nullptr)
+RepeatForever::RepeatForever(const FiniteActionPtr& action) : inner_(action)
 {
+  if (const FiniteTimeAction* inner = action.get(); inner && typeid(*inner) == typeid(Animate))
+    animate_ = static_cast<Animate*>(action.get());
 }
 
 IntrusivePtr<RepeatForever> RepeatForever::create(const FiniteActionPtr& action)
@@ -258,11 +258,6 @@ void RepeatForever::stop()
   if (inner_)
     inner_->stop();
   ActionInterval::stop();
-}
-
-int RepeatForever::stepReads(const void* where[3]) const
-{
-  return animate_ ? animate_->stepReads(where) : 0;
 }
 
 void RepeatForever::step(float dt)
@@ -607,17 +602,6 @@ Sprite* Animate::sprite()
   if (!castSprite_ || static_cast<Node*>(castSprite_) != target_)
     castSprite_ = dynamic_cast<Sprite*>(target_);
   return castSprite_;
-}
-
-int Animate::stepReads(const void* where[3]) const
-{
-  // The action's two lines (the interval's fields, then what update reads) and the frame the sprite shows.
-  where[0] = this;
-  where[1] = &splitCount_;
-  if (!castSprite_)
-    return 2;
-  where[2] = castSprite_->shownFrameAddress();
-  return 3;
 }
 
 void Animate::startWithTarget(Node* target)

@@ -94,7 +94,6 @@ public:
   bool isDone() const override { return false; }
   bool isEndless() const override { return true; }
   bool isSelfContained() const override { return !inner_ || inner_->isSelfContained(); }
-  int stepReads(const void* where[3]) const override;
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
 private:
@@ -436,7 +435,6 @@ public:
   bool isSelfContained() const override { return true; }
   /// step() without the virtual calls, for callers that know the action is exactly an Animate.
   void stepFrames(float dt) { Animate::update(advance(dt)); }
-  int stepReads(const void* where[3]) const override;
   Animation* getAnimation() const { return animation_.get(); }
   /// Index of the frame shown last (-1 before the first).
   int getCurrentFrameIndex() const { return shown_; }

@@ -30,8 +30,6 @@ public:
   /// The frame currently shown (a fresh frame made from the texture rect when none was set).
   IntrusivePtr<SpriteFrame> getSpriteFrame() const;
   bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame_.get() == frame; }
-  /// Where isFrameDisplayed looks, for asking for that memory ahead of time.
-  const void* shownFrameAddress() const { return &frame_; }
   const Rect& getTextureRect() const { return rect_; }
   bool isTextureRectRotated() const { return rotated_; }
   const Vec2& getOffsetPosition() const { return offsetPosition_; }

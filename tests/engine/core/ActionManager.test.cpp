@@ -238,3 +238,52 @@ TEST_F(ActionManagerTest, ANodeDestroyedByAnEarlierNodesActionIsSkippedInTheSame
   manager().update(0.1f);
   EXPECT_NEAR(after->getPositionX(), 2.5f, 1e-4);
 }
+
+TEST_F(ActionManagerTest, AnAnimationTakesBackFramesSetBehindItsBackAndOutlivesItsSpriteOrIsOutlived)
+{
+  const auto frames = makeFrames(2);
+  auto tex = make<Texture>(0, 8, 8);
+  auto foreign = SpriteFrame::create(tex, Rect(0, 0, 4, 4));
+  auto sprite = Sprite::create();
+  scene->addChild(sprite);
+  auto animate = Animate::create(Animation::create(frames, 1));
+  sprite->runAction(RepeatForever::create(animate));
+  manager().update(0.1f);
+  ASSERT_TRUE(sprite->isFrameDisplayed(frames[0].get()));
+  // Whatever changes the frame in the middle of a frame's time, the animation shows its own on its next step.
+  const std::vector<std::function<void()>> meddlers = {
+      [&] { sprite->setSpriteFrame(foreign); },
+      [&] { sprite->setTexture(tex); },
+      [&] { // a second animation on the same sprite, stopped again
+        auto other = Animate::create(Animation::create({foreign}, 1));
+        sprite->runAction(other);
+        manager().update(0.1f);
+        sprite->stopAction(other.get());
+      },
+  };
+  for (std::size_t i = 0; i < meddlers.size(); ++i) {
+    meddlers[i]();
+    manager().update(0.01f);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frames[0].get())) << "meddler " << i;
+  }
+  // Two animations at once: each step the later one shows its frame over the first's.
+  auto second = Animate::create(Animation::create({foreign}, 10));
+  sprite->runAction(second);
+  for (int i = 0; i < 3; ++i) {
+    manager().update(0.01f);
+    EXPECT_TRUE(sprite->isFrameDisplayed(foreign.get())) << i;
+  }
+  sprite->stopAction(second.get()); // dropped without a stop()
+  second.reset();
+  sprite->setSpriteFrame(frames[1]);
+  manager().update(0.01f);
+  EXPECT_TRUE(sprite->isFrameDisplayed(frames[0].get()));
+  // The sprite goes first while someone still holds its animation; then the animation goes.
+  IntrusivePtr<Action> held = sprite->getActionByTag(kInvalidTag);
+  ASSERT_NE(held, nullptr);
+  sprite->removeFromParent();
+  sprite.reset();
+  animate.reset();
+  held.reset();
+  manager().update(0.1f);
+}
