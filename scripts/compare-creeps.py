@@ -32,11 +32,15 @@ def main():
         for name, binary in (("old", args.old), ("new", args.new)):
             for size, ns in run(binary, args.core, args.extra).items():
                 figures[name].setdefault(size, []).append(ns)
-    print(f"{'creeps':>7}  {'old ns':>7}  {'new ns':>7}  new/old   (medians of {args.runs} runs by turns, core {args.core})")
+    # "paired" is the median of each round's own new/old: a round runs both binaries back to back, so it
+    # cancels most of what the machine's load does to both, which the ratio of the medians does not.
+    print(f"{'creeps':>7}  {'old ns':>7}  {'new ns':>7}  new/old   paired   "
+          f"(medians of {args.runs} runs by turns, core {args.core})")
     for size in figures["old"]:
         old = statistics.median(figures["old"][size])
         new = statistics.median(figures["new"].get(size, [float("nan")]))
-        print(f"{size:>7}  {old:7.0f}  {new:7.0f}  {new / old * 100:6.1f} %"
+        paired = statistics.median(n / o for o, n in zip(figures["old"][size], figures["new"].get(size, [])))
+        print(f"{size:>7}  {old:7.0f}  {new:7.0f}  {new / old * 100:6.1f} %  {paired * 100:5.1f} %"
               f"   old {[round(x) for x in figures['old'][size]]}  new {[round(x) for x in figures['new'][size]]}")
     return 0
 

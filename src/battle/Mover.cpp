@@ -1,7 +1,9 @@
 // @file Mover: route stepping and facing snap.
 #include "battle/Mover.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 float Mover::angleOf(const eng::Vec2& v)
@@ -40,17 +42,25 @@ void Mover::setDirection(const eng::Vec2& direction)
 {
   if ((direction.x == 0 && direction.y == 0) || _allowAngles.empty())
     return;
-  const float a = angleOf(direction);
-  const float t = static_cast<float>(_angleThresold);
-  for (unsigned allowed : _allowAngles) {
-    // Circular difference: a sector that crosses 0/360 matches on both sides of it.
-    float diff = std::fabs(a - static_cast<float>(allowed % 360));
-    diff = std::min(diff, 360.f - diff);
-    if (diff < t) {
-      _currentAngle = allowed;
-      return;
+  // Bit for bit the same floats give the same angle and the same match (nan included).
+  if (!_snapKnown || std::bit_cast<std::uint64_t>(_snapFrom) != std::bit_cast<std::uint64_t>(direction)) {
+    _snapFrom = direction;
+    _snapKnown = true;
+    _snapTo = -1;
+    const float a = angleOf(direction);
+    const float t = static_cast<float>(_angleThresold);
+    for (std::size_t i = 0; i < _allowAngles.size(); ++i) {
+      // Circular difference: a sector that crosses 0/360 matches on both sides of it.
+      float diff = std::fabs(a - static_cast<float>(_allowAngles[i] % 360));
+      diff = std::min(diff, 360.f - diff);
+      if (diff < t) {
+        _snapTo = static_cast<int>(i);
+        break;
+      }
     }
   }
+  if (_snapTo >= 0)
+    _currentAngle = _allowAngles[static_cast<std::size_t>(_snapTo)];
 }
 
 void Mover::update(float dt)
@@ -58,16 +68,18 @@ void Mover::update(float dt)
   if (_route.empty())
     return;
   eng::Vec2 d;
+  float length = 0; // of d: the same figure getNormalized() would work out again
   if (_velocity > 0) {
     const float step = _velocity * dt;
     while (!_route.empty()) {
       d = _route.front() - _position;
-      if (d.length() >= step)
+      length = d.length();
+      if (length >= step)
         break;
       _route.erase(_route.begin());
     }
   }
-  const eng::Vec2 n = d.getNormalized();
+  const eng::Vec2 n = length > 0 ? eng::Vec2{d.x / length, d.y / length} : eng::Vec2{};
   const float factor = (std::fabs(n.x) + 1) / 2;
   setLocation(_position + n * (dt * _velocity * factor));
   if (_route.empty() && _onFinish)

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class Mover {
+class Mover final {
 public:
   using OnChangePosition = std::function<void(const eng::Vec2& position, const eng::Vec2& direction)>;
   using OnFinish = std::function<void()>;
@@ -32,9 +32,17 @@ public:
   float getDefaultVelocity() const { return _defaultVelocity; }
   void setDefaultVelocity(float v) { _defaultVelocity = v; }
   const std::vector<unsigned>& getAllowAngles() const { return _allowAngles; }
-  void setAllowAngles(const std::vector<unsigned>& angles) { _allowAngles = angles; }
+  void setAllowAngles(const std::vector<unsigned>& angles)
+  {
+    _allowAngles = angles;
+    _snapKnown = false;
+  }
   unsigned getAngleThresold() const { return _angleThresold; }
-  void setAngleThresold(unsigned t) { _angleThresold = t; }
+  void setAngleThresold(unsigned t)
+  {
+    _angleThresold = t;
+    _snapKnown = false;
+  }
   unsigned getCurrentAngle() const { return _currentAngle; }
   void setCurrentAngle(unsigned a) { _currentAngle = a; }
   const std::vector<eng::Vec2>& getRoute() const { return _route; }
@@ -57,6 +65,12 @@ private:
   std::vector<unsigned> _allowAngles;
   unsigned _angleThresold = 0;
   unsigned _currentAngle = 0;
+  // The last direction snapped and what it snapped to (an index into _allowAngles, or none): a walking
+  // unit's direction is mostly the very same floats from one frame to the next, and the angle is the
+  // dearest part of its step.
+  eng::Vec2 _snapFrom;
+  int _snapTo = -1;
+  bool _snapKnown = false;
   OnChangePosition _onChangePosition;
   OnFinish _onFinish;
 };

@@ -72,6 +72,29 @@ TEST(Mover, FacingSnapsToAllowedAnglesWithThreshold)
   }
 }
 
+TEST(Mover, TheSameDirectionAgainSnapsAsTheFirstTimeEvenAfterTheRulesOrTheFacingChanged)
+{
+  const eng::Vec2 down{0.1f, -1}; // about 96 degrees
+  Mover m;
+  m.setAllowAngles({0, 90, 180, 270});
+  m.setAngleThresold(45);
+  m.setDirection(down);
+  EXPECT_EQ(m.getCurrentAngle(), 90u);
+  m.setCurrentAngle(270); // set from outside: the same direction snaps back
+  m.setDirection(down);
+  EXPECT_EQ(m.getCurrentAngle(), 90u);
+  m.setAllowAngles({100, 180});
+  m.setDirection(down);
+  EXPECT_EQ(m.getCurrentAngle(), 100u) << "new angles";
+  m.setAngleThresold(2);
+  m.setCurrentAngle(180);
+  m.setDirection(down);
+  EXPECT_EQ(m.getCurrentAngle(), 180u) << "a threshold nothing matches keeps the facing";
+  m.setCurrentAngle(0);
+  m.setDirection({std::nanf(""), 1});
+  EXPECT_EQ(m.getCurrentAngle(), 0u) << "no direction to snap to";
+}
+
 TEST(Mover, AnglesAreMeasuredClockwiseWithYUp)
 {
   EXPECT_FLOAT_EQ(Mover::angleOf({1, 0}), 0);

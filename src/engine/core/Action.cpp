@@ -28,21 +28,6 @@ void ActionInterval::startWithTarget(Node* target)
   firstTick_ = true;
 }
 
-void ActionInterval::step(float dt)
-{
-  firstTick_ = false;
-  elapsed_ += dt;
-  float t = 1;
-  if (duration_ > 0 && elapsed_ + kActionTimeEpsilon < duration_)
-    t = static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
-  update(t);
-}
-
-bool ActionInterval::isDone() const
-{
-  return !firstTick_ && elapsed_ + kActionTimeEpsilon >= duration_;
-}
-
 void ActionInstant::startWithTarget(Node* target)
 {
   Action::startWithTarget(target);

@@ -5,7 +5,13 @@
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
+#include <algorithm>
+
 namespace eng {
+
+/// Seconds of tolerance below which an interval counts as finished (float steps of 1/60 s accumulate
+/// rounding error; a 1 s action must end on the 60th step).
+inline constexpr double kActionTimeEpsilon = 1e-6;
 
 class Action : public Ref {
 public:
@@ -24,7 +30,10 @@ public:
   virtual void update(float t) { (void)t; }
   /// Runs forever (RepeatForever, or an action wrapping one): such actions cannot be sequenced.
   virtual bool isEndless() const { return false; }
-
+  /// Starting, stepping, stopping and dropping it change nothing but its own target: it runs no outside
+  /// code and adds or removes no node, action or timer, so it cannot end its target's life or its own.
+  /// The action manager steps such actions without holding them. False unless an action knows better.
+  virtual bool isSelfContained() const { return false; }
   Node* getTarget() const { return target_; }
   Node* getOriginalTarget() const { return originalTarget_; }
   void setTarget(Node* target) { target_ = target; }
@@ -52,11 +61,22 @@ class ActionInterval : public FiniteTimeAction {
 public:
   explicit ActionInterval(float duration = 0) { setDuration(duration); }
   void startWithTarget(Node* target) override;
-  void step(float dt) override;
-  bool isDone() const override;
+  void step(float dt) override { update(advance(dt)); }
+  bool isDone() const override { return !firstTick_ && elapsed_ + kActionTimeEpsilon >= duration_; }
   double getElapsed() const { return elapsed_; }
 
 protected:
+  /// Counts the step's time and returns the progress step() hands to update().
+  float advance(float dt)
+  {
+    firstTick_ = false;
+    elapsed_ += dt;
+    float t = 1;
+    if (duration_ > 0 && elapsed_ + kActionTimeEpsilon < duration_)
+      t = static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+    return t;
+  }
+
   double elapsed_ = 0;
   bool firstTick_ = true;
 };
@@ -71,9 +91,5 @@ public:
 protected:
   bool done_ = false;
 };
-
-/// Seconds of tolerance below which an interval counts as finished (float steps of 1/60 s accumulate
-/// rounding error; a 1 s action must end on the 60th step).
-inline constexpr double kActionTimeEpsilon = 1e-6;
 
 } // namespace eng

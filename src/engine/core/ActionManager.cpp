@@ -5,10 +5,23 @@
 
 namespace eng {
 
-ActionManager::Element* ActionManager::find(const Node* target) const
+ActionManager::Element* ActionManager::find(const Node* target)
 {
   auto it = byTarget_.find(target);
-  return it == byTarget_.end() ? nullptr : it->second;
+  return it == byTarget_.end() ? nullptr : &order_[it->second];
+}
+
+const ActionManager::Element* ActionManager::find(const Node* target) const
+{
+  auto it = byTarget_.find(target);
+  return it == byTarget_.end() ? nullptr : &order_[it->second];
+}
+
+void ActionManager::refreshLone(Element& e)
+{
+  e.lone = e.actions.size() == 1 && e.actions.front() && e.actions.front()->isSelfContained()
+               ? e.actions.front().get()
+               : nullptr;
 }
 
 void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, bool paused)
@@ -17,16 +30,17 @@ void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, 
     return;
   Element* e = find(target);
   if (!e) {
-    e = new Element();
+    byTarget_[target] = static_cast<std::uint32_t>(order_.size());
+    e = &order_.emplace_back();
     e->target = target;
-    order_.push_back(e);
-    byTarget_[target] = e;
     e->paused = paused;
   } else if (std::none_of(e->actions.begin(), e->actions.end(), [](const auto& a) { return bool(a); })) {
     e->paused = paused;
   }
   e->target = target;
   e->actions.push_back(action);
+  refreshLone(*e);
+  // Last: starting may run actions of other nodes, and a new element moves every element.
   action->startWithTarget(target);
 }
 
@@ -34,11 +48,12 @@ void ActionManager::removeAction(Action* action)
 {
   if (!action)
     return;
-  const auto takeOut = [&](Element* e) {
-    for (auto& a : e->actions)
+  const auto takeOut = [&](Element& e) {
+    for (auto& a : e.actions)
       if (a.get() == action) {
         a.reset();
-        markHole(e);
+        refreshLone(e);
+        markHole(&e);
         if (!updating_)
           compact();
         return true;
@@ -46,9 +61,9 @@ void ActionManager::removeAction(Action* action)
     return false;
   };
   // Its own target's list first: walking every node's actions made stopping one cost the whole board.
-  if (Element* e = find(action->getOriginalTarget()); e && takeOut(e))
+  if (Element* e = find(action->getOriginalTarget()); e && takeOut(*e))
     return;
-  for (Element* e : order_)
+  for (Element& e : order_)
     if (takeOut(e))
       return;
 }
@@ -59,6 +74,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
+        refreshLone(*e);
         markHole(e);
         break;
       }
@@ -68,12 +84,14 @@ void ActionManager::removeActionByTag(int tag, Node* target)
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target)
 {
-  if (Element* e = find(target))
+  if (Element* e = find(target)) {
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
         markHole(e);
       }
+    refreshLone(*e);
+  }
   if (!updating_)
     compact();
 }
@@ -86,6 +104,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
+  e->lone = nullptr;
   markHole(e);
   if (!updating_)
     compact();
@@ -94,11 +113,12 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
 void ActionManager::removeAllActions()
 {
   std::vector<IntrusivePtr<Action>> dropped;
-  for (Element* e : order_) {
-    for (auto& a : e->actions)
+  for (Element& e : order_) {
+    for (auto& a : e.actions)
       if (a)
         dropped.push_back(std::move(a));
-    markHole(e);
+    e.lone = nullptr;
+    markHole(&e);
   }
   if (!updating_)
     compact();
@@ -106,7 +126,7 @@ void ActionManager::removeAllActions()
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const
 {
-  if (Element* e = find(target))
+  if (const Element* e = find(target))
     for (const auto& a : e->actions)
       if (a && a->getTag() == tag)
         return a.get();
@@ -115,7 +135,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const
 {
-  Element* e = find(target);
+  const Element* e = find(target);
   if (!e)
     return 0;
   return static_cast<std::size_t>(
@@ -136,7 +156,7 @@ void ActionManager::resumeTarget(Node* target)
 
 bool ActionManager::isTargetPaused(const Node* target) const
 {
-  Element* e = find(target);
+  const Element* e = find(target);
   return e && e->paused;
 }
 
@@ -145,41 +165,50 @@ void ActionManager::update(float dt)
   if (updating_)
     return;
   updating_ = true;
-  // Elements are never freed or moved out of the list while updating (removal only empties them; new
-  // ones are appended and wait for the next update), so walking the first `count` by index is safe.
+  // Elements are never dropped from the list while updating (removal only empties them; new ones are
+  // appended and wait for the next update), so walking the first `elements` by index is safe; a new one
+  // may move them all, so each is looked up again after anything that may have run outside code.
   const std::size_t elements = order_.size();
-  // Thousands of animated units spread their elements, targets and actions over the heap: the walk asks
-  // for the memory of the elements a few steps ahead, so it arrives while the current ones step.
-  constexpr std::size_t kAhead = 4;
+  // The elements lie in one block, but what they point to is spread over the heap: the walk asks for the
+  // actions a few steps ahead, so they arrive while the current ones step.
+  constexpr std::size_t kAhead = 6;
   for (std::size_t k = 0; k < elements; ++k) {
-    if (k + 2 * kAhead < elements)
-      __builtin_prefetch(order_[k + 2 * kAhead]);
-    if (k + kAhead < elements) {
-      const Element* next = order_[k + kAhead];
-      __builtin_prefetch(next->target);
-      if (!next->actions.empty()) {
-        __builtin_prefetch(next->actions.data());
-        __builtin_prefetch(next->actions.front().get());
-      }
-    }
-    Element* e = order_[k];
+    if (k + kAhead < elements)
+      if (const Action* next = order_[k + kAhead].lone)
+        __builtin_prefetch(next);
+    Element* e = &order_[k];
     if (e->paused || e->actions.empty())
       continue;
+    if (Action* lone = e->lone) {
+      // Self-contained: it cannot change the list, the order or the target's life while it steps.
+      lone->step(dt);
+      if (lone->isDone()) {
+        lone->stop();
+        e->actions.front().reset();
+        e->lone = nullptr;
+        markHole(e);
+      }
+      continue;
+    }
     Node* target = e->target;
     IntrusivePtr<Node> hold(target->referenceCount() > 0 ? target : nullptr);
     // Actions added while stepping wait for the next update.
     const std::size_t count = e->actions.size();
-    for (std::size_t i = 0; i < count && i < e->actions.size(); ++i) {
-      if (e->paused)
+    for (std::size_t i = 0; i < count; ++i) {
+      e = &order_[k];
+      if (i >= e->actions.size() || e->paused)
         break;
       IntrusivePtr<Action> action = e->actions[i];
       if (!action)
         continue;
       action->step(dt);
+      e = &order_[k];
       if (i < e->actions.size() && e->actions[i] == action && action->isDone()) {
         action->stop();
+        e = &order_[k];
         if (i < e->actions.size() && e->actions[i] == action) {
           e->actions[i].reset();
+          refreshLone(*e);
           markHole(e);
         }
       }
@@ -194,38 +223,43 @@ void ActionManager::markHole(Element* e)
   if (e->holed || e->dead)
     return;
   e->holed = true;
-  holed_.push_back(e);
+  holed_.push_back(indexOf(e));
 }
 
 void ActionManager::compact()
 {
   if (updating_ || holed_.empty())
     return;
-  const std::vector<Element*> holed = std::move(holed_);
+  const std::vector<std::uint32_t> holed = std::move(holed_);
   holed_.clear();
-  for (Element* e : holed) {
-    e->holed = false;
-    e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return !a; }),
-                     e->actions.end());
-    if (e->actions.empty() && !e->dead) {
+  for (const std::uint32_t at : holed) {
+    Element& e = order_[at];
+    e.holed = false;
+    e.actions.erase(std::remove_if(e.actions.begin(), e.actions.end(), [](const auto& a) { return !a; }),
+                    e.actions.end());
+    refreshLone(e);
+    if (e.actions.empty() && !e.dead) {
       // Gone from the lookup now, exactly as if deleted: the target's next action makes a new element at
       // the end of the order.
-      auto it = byTarget_.find(e->target);
-      if (it != byTarget_.end() && it->second == e)
+      auto it = byTarget_.find(e.target);
+      if (it != byTarget_.end() && it->second == at)
         byTarget_.erase(it);
-      e->dead = true;
+      e.dead = true;
       ++dead_;
     }
   }
   if (dead_ > 64 && dead_ * 4 > order_.size()) {
-    order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [](Element* e) {
-                                  if (!e->dead)
-                                    return false;
-                                  delete e;
-                                  return true;
-                                }),
-                 order_.end());
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < order_.size(); ++at) {
+      if (order_[at].dead)
+        continue;
+      if (kept != at) {
+        order_[kept] = std::move(order_[at]);
+        byTarget_[order_[kept].target] = static_cast<std::uint32_t>(kept);
+      }
+      ++kept;
+    }
+    order_.resize(kept);
     dead_ = 0;
   }
 }

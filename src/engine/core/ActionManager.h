@@ -3,6 +3,7 @@
 
 #include "engine/core/Action.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -32,22 +33,32 @@ public:
 private:
   struct Element {
     Node* target = nullptr;
-    std::vector<IntrusivePtr<Action>> actions;
+    std::vector<IntrusivePtr<Action>> actions; // a slot emptied while stepping waits for compact()
+    // The list's only action when it is self-contained (Action::isSelfContained): the walk steps it
+    // without looking into the list and without holding it or the target.
+    Action* lone = nullptr;
     bool paused = false;
     bool holed = false; // listed in holed_
     bool dead = false;  // no actions left: no longer found by target, dropped from order_ later
   };
-  Element* find(const Node* target) const;
+  Element* find(const Node* target);
+  const Element* find(const Node* target) const;
+  std::uint32_t indexOf(const Element* e) const { return static_cast<std::uint32_t>(e - order_.data()); }
   /// An action slot of `e` was emptied; the next compaction looks at it.
   void markHole(Element* e);
-  std::vector<Element*> order_;
-  std::unordered_map<const Node*, Element*> byTarget_;
+  static void refreshLone(Element& e);
+  void compact();
+
+  // The elements themselves, in order: thousands of animated units walk them every frame, and one block
+  // read front to back costs far less than an element each somewhere on the heap. They move when the list
+  // grows, so code that may run actions holds indexes, never pointers.
+  std::vector<Element> order_;
+  std::unordered_map<const Node*, std::uint32_t> byTarget_;
   // Compaction visits only the elements that lost an action, and sweeps dead elements out of order_
   // once they are a good part of it: with thousands of animated units, something finishes every frame.
-  std::vector<Element*> holed_;
+  std::vector<std::uint32_t> holed_;
   std::size_t dead_ = 0;
   bool updating_ = false;
-  void compact();
 };
 
 } // namespace eng

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace eng {
 namespace {
@@ -56,6 +57,7 @@ Sequence::Sequence(std::vector<FiniteActionPtr> actions) : actions_(withoutNulls
   for (const auto& a : actions_) {
     total += a->getDuration();
     ends_.push_back(total);
+    selfContained_ = selfContained_ && a->isSelfContained();
   }
   setDuration(static_cast<float>(total));
 }
@@ -116,8 +118,10 @@ void Sequence::update(float t)
 Spawn::Spawn(std::vector<FiniteActionPtr> actions) : actions_(withoutNulls(std::move(actions)))
 {
   float longest = 0;
-  for (const auto& a : actions_)
+  for (const auto& a : actions_) {
     longest = std::max(longest, a->getDuration());
+    selfContained_ = selfContained_ && a->isSelfContained();
+  }
   setDuration(longest);
 }
 
@@ -226,7 +230,11 @@ void Repeat::update(float t)
   }
 }
 
-RepeatForever::RepeatForever(const FiniteActionPtr& action) : inner_(action) {}
+RepeatForever::RepeatForever(const FiniteActionPtr& action) : inner_(action)
+{
+  if (const FiniteTimeAction* inner = action.get(); inner && typeid(*inner) == typeid(Animate))
+    animate_ = static_cast<Animate*>(action.get());
+}
 
 IntrusivePtr<RepeatForever> RepeatForever::create(const FiniteActionPtr& action)
 {
@@ -254,6 +262,26 @@ void RepeatForever::stop()
 
 void RepeatForever::step(float dt)
 {
+  if (Animate* animate = animate_) {
+    // What the general path below does, with the calls resolved: an animation cannot end its target or
+    // itself, so nothing needs holding either.
+    Node* target = target_;
+    animate->stepFrames(dt);
+    if (!animate->ActionInterval::isDone() || !target)
+      return;
+    const double d = animate->getDuration();
+    if (d <= 0) {
+      animate->Animate::startWithTarget(target);
+      return;
+    }
+    double leftover = animate->getElapsed() - d;
+    if (leftover > d)
+      leftover = std::fmod(leftover, d);
+    animate->Animate::startWithTarget(target);
+    if (leftover > 0)
+      animate->stepFrames(static_cast<float>(leftover));
+    return;
+  }
   if (!inner_)
     return;
   FiniteActionPtr inner = inner_;
@@ -540,8 +568,9 @@ Animate::Animate(const IntrusivePtr<Animation>& animation) : animation_(animatio
 {
   if (!animation_)
     return;
-  const unsigned loops = animation_->getLoops() > 0 ? animation_->getLoops() : 1;
-  setDuration(animation_->getDuration() * static_cast<float>(loops));
+  loops_ = animation_->getLoops() > 0 ? animation_->getLoops() : 1;
+  lastFrame_ = static_cast<int>(animation_->getFrames().size()) - 1;
+  setDuration(animation_->getDuration() * static_cast<float>(loops_));
   const float units = animation_->getTotalDelayUnits();
   float accumulated = 0;
   std::vector<float> splits;
@@ -549,7 +578,7 @@ Animate::Animate(const IntrusivePtr<Animation>& animation) : animation_(animatio
     splits.push_back(units > 0 ? accumulated / units : 0);
     accumulated += f.delayUnits;
   }
-  splitCount_ = splits.size();
+  splitCount_ = static_cast<std::uint32_t>(splits.size());
   if (splitCount_ <= kInlineSplits)
     std::copy(splits.begin(), splits.end(), inlineSplits_);
   else
@@ -566,13 +595,12 @@ IntrusivePtr<Action> Animate::clone() const
   return make<Animate>(animation_ ? animation_->clone() : nullptr);
 }
 
-Sprite* Animate::sprite() const
+Sprite* Animate::sprite()
 {
-  // Cast once per target rather than once per frame: thousands of units animate every frame.
-  if (target_ != castTarget_) {
-    castTarget_ = target_;
+  // Cast once per target rather than once per frame: thousands of units animate every frame. A sprite is
+  // a node at the same address, so the cast itself tells which target it was made from.
+  if (!castSprite_ || static_cast<Node*>(castSprite_) != target_)
     castSprite_ = dynamic_cast<Sprite*>(target_);
-  }
   return castSprite_;
 }
 
@@ -584,7 +612,6 @@ void Animate::startWithTarget(Node* target)
       sprite && animation_ && animation_->getRestoreOriginalFrame() ? sprite->getSpriteFrame() : nullptr;
   shown_ = -1;
   shownFrame_ = nullptr;
-  executedLoops_ = 0;
 }
 
 void Animate::stop()
@@ -599,27 +626,23 @@ void Animate::stop()
 void Animate::update(float t)
 {
   auto* sprite = this->sprite();
-  if (!sprite || !animation_ || animation_->getFrames().empty())
+  if (!sprite || lastFrame_ < 0)
     return;
-  const auto& frames = animation_->getFrames();
-  const unsigned loops = animation_->getLoops() > 0 ? animation_->getLoops() : 1;
-  int index = static_cast<int>(frames.size()) - 1;
+  int index = lastFrame_;
   if (t < 1) {
-    float loopT = std::max(0.0f, t) * static_cast<float>(loops);
-    const unsigned loop = static_cast<unsigned>(loopT);
-    if (loop > executedLoops_)
-      executedLoops_ = loop;
-    loopT -= static_cast<float>(loop);
+    float loopT = std::max(0.0f, t) * static_cast<float>(loops_);
+    loopT -= static_cast<float>(static_cast<unsigned>(loopT));
     index = 0;
     const float* splits = splitTimes();
-    for (std::size_t i = 0; i < splitCount_; ++i)
+    for (std::uint32_t i = 0; i < splitCount_; ++i)
       if (splits[i] <= loopT)
         index = static_cast<int>(i);
   }
   if (index != shown_ || !sprite->isFrameDisplayed(shownFrame_)) {
-    sprite->setSpriteFrame(frames[index].frame);
+    const auto& frame = animation_->getFrames()[static_cast<std::size_t>(index)].frame;
+    sprite->setSpriteFrame(frame);
     shown_ = index;
-    shownFrame_ = frames[index].frame.get();
+    shownFrame_ = frame.get();
   }
 }
 

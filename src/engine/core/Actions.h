@@ -5,11 +5,13 @@
 #include "engine/core/Action.h"
 #include "engine/core/Animation.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace eng {
 
+class Animate;
 class Sprite;
 
 using FiniteActionPtr = IntrusivePtr<FiniteTimeAction>;
@@ -29,11 +31,13 @@ public:
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  bool isSelfContained() const override { return selfContained_; }
   const std::vector<FiniteActionPtr>& getActions() const { return actions_; }
 
 private:
   std::vector<FiniteActionPtr> actions_;
   std::vector<double> ends_; // end time of each action
+  bool selfContained_ = true;
   std::size_t current_ = 0;
   bool currentStarted_ = false;
 };
@@ -51,10 +55,12 @@ public:
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  bool isSelfContained() const override { return selfContained_; }
 
 private:
   std::vector<FiniteActionPtr> actions_;
   std::vector<bool> finished_;
+  bool selfContained_ = true;
 };
 
 /// Runs an action `times` times in a row.
@@ -66,6 +72,7 @@ public:
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  bool isSelfContained() const override { return !inner_ || inner_->isSelfContained(); }
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
 private:
@@ -86,10 +93,14 @@ public:
   void step(float dt) override;
   bool isDone() const override { return false; }
   bool isEndless() const override { return true; }
+  bool isSelfContained() const override { return !inner_ || inner_->isSelfContained(); }
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
 private:
   FiniteActionPtr inner_;
+  // The inner action when it is exactly a frame animation, the shape every walking unit runs: stepped
+  // without the virtual calls.
+  Animate* animate_ = nullptr;
 };
 
 class DelayTime : public ActionInterval {
@@ -97,6 +108,7 @@ public:
   explicit DelayTime(float duration) : ActionInterval(duration) {}
   static IntrusivePtr<DelayTime> create(float duration) { return make<DelayTime>(duration); }
   IntrusivePtr<Action> clone() const override { return make<DelayTime>(duration_); }
+  bool isSelfContained() const override { return true; }
 };
 
 class MoveBy : public ActionInterval {
@@ -419,33 +431,40 @@ public:
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  /// Sprite::setSpriteFrame keeps to the sprite itself.
+  bool isSelfContained() const override { return true; }
+  /// step() without the virtual calls, for callers that know the action is exactly an Animate.
+  void stepFrames(float dt) { Animate::update(advance(dt)); }
   Animation* getAnimation() const { return animation_.get(); }
   /// Index of the frame shown last (-1 before the first).
   int getCurrentFrameIndex() const { return shown_; }
 
 private:
-  Sprite* sprite() const;
+  Sprite* sprite();
+
+  // What a step reads, in the line after the interval's own fields: thousands of units step an animation
+  // every frame, and every further line (the animation, a separate list) is a cache miss. The animation's
+  // frame count and loops are read once: like the split times, they are taken when the action is made.
+  Sprite* castSprite_ = nullptr; // the target as a sprite (null when it is none)
+  // The frame set when shown_ was: the frames of an animation never change once added, so asking the sprite
+  // for this one needs no look into the animation's frame list.
+  const SpriteFrame* shownFrame_ = nullptr;
+  std::uint32_t splitCount_ = 0;
+  int shown_ = -1;
+  unsigned loops_ = 1;
+  int lastFrame_ = -1; // -1: no frames
+  // The fraction of one loop at which each frame starts; short animations (all that units walk with) keep
+  // them here.
+  static constexpr std::size_t kInlineSplits = 8;
+  float inlineSplits_[kInlineSplits] = {};
 
   IntrusivePtr<Animation> animation_;
-  mutable Node* castTarget_ = nullptr; // the target castSprite_ was cast from
-  mutable Sprite* castSprite_ = nullptr;
+  std::vector<float> splitTimes_; // only when there are more frames than that
+  IntrusivePtr<SpriteFrame> originalFrame_;
   const float* splitTimes() const
   {
     return splitCount_ <= kInlineSplits ? inlineSplits_ : splitTimes_.data();
   }
-
-  // The fraction of one loop at which each frame starts. Short animations (all that units walk with) keep
-  // them inside the action: thousands of them step every frame, and every separate block is a cache miss.
-  static constexpr std::size_t kInlineSplits = 8;
-  float inlineSplits_[kInlineSplits] = {};
-  std::vector<float> splitTimes_; // only when there are more frames than that
-  std::size_t splitCount_ = 0;
-  IntrusivePtr<SpriteFrame> originalFrame_;
-  int shown_ = -1;
-  // The frame set when shown_ was: the frames of an animation never change once added, so asking the sprite
-  // for this one needs no look into the animation's frame list.
-  const SpriteFrame* shownFrame_ = nullptr;
-  unsigned executedLoops_ = 0;
 };
 
 class Show : public ActionInstant {

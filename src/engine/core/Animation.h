@@ -12,6 +12,8 @@ struct AnimationFrame {
   float delayUnits = 1;
 };
 
+/// An Animate takes the frames' count, delays and loops when it is made: change an animation before making
+/// actions of it.
 class Animation : public Ref {
 public:
   Animation() = default;

@@ -131,11 +131,6 @@ IntrusivePtr<SpriteFrame> Sprite::getSpriteFrame() const
   return make<SpriteFrame>(texture_, rect_, rotated_, Vec2{}, getContentSize());
 }
 
-bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const
-{
-  return frame && frame_.get() == frame;
-}
-
 bool Sprite::getQuad(Vec2 positions[4], Vec2 texCoords[4]) const
 {
   if (rect_.size.width <= 0 || rect_.size.height <= 0)

@@ -29,7 +29,7 @@ public:
   void setSpriteFrame(const std::string& frameName);
   /// The frame currently shown (a fresh frame made from the texture rect when none was set).
   IntrusivePtr<SpriteFrame> getSpriteFrame() const;
-  bool isFrameDisplayed(const SpriteFrame* frame) const;
+  bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame_.get() == frame; }
   const Rect& getTextureRect() const { return rect_; }
   bool isTextureRectRotated() const { return rotated_; }
   const Vec2& getOffsetPosition() const { return offsetPosition_; }
