@@ -525,9 +525,8 @@ bool Unit::captureChangesNothing(const std::vector<UnitPtr>& targets)
                                [](const UnitPtr& a, const UnitPtr& b) { return a.get() == b.get(); });
   if (same && would_ignore(targets.empty() ? event_notarget : event_seetarget))
     return true;
-  // A shot's capture does nothing at all (it flies at the target it was made with); asked last, since
-  // most units are answered above.
-  return dynamic_cast<const Bullet*>(this) != nullptr;
+  // A shot's capture does nothing at all (it flies at the target it was made with).
+  return isShot();
 }
 
 void Unit::applyDamage(Unit* attacker, float factor)
