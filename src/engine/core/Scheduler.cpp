@@ -34,12 +34,15 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
       if (u->priority != priority)
         updatesInOrder_ = false;
       u->priority = priority;
-      u->callback = std::move(callback);
+      if (u->running)
+        u->next = std::make_unique<Callback>(std::move(callback));
+      else
+        u->callback = std::move(callback);
       return;
     }
   const bool knownPaused = paused_.count(target) ? paused_[target] : paused;
-  auto entry = std::make_shared<UpdateEntry>(
-      UpdateEntry{target, priority, ++arrival_, knownPaused || paused, false, std::move(callback)});
+  auto entry = std::make_shared<UpdateEntry>(UpdateEntry{target, priority, ++arrival_, knownPaused || paused,
+                                                         false, std::move(callback), 0, nullptr});
   if (updatesInOrder_) {
     // The newest arrival goes after every entry of its priority: the place a stable sort would give it,
     // without sorting the whole list for every effect that starts in a crowded battle.
@@ -60,7 +63,23 @@ void Scheduler::unscheduleUpdate(const void* target)
   for (auto& u : updates_)
     if (u->target == target)
       u->removed = true;
-  sweepRemoved(updates_);
+  sweepUpdatesOrDefer();
+}
+
+void Scheduler::sweepUpdatesOrDefer()
+{
+  if (walking_ > 0)
+    sweepPending_ = true;
+  else
+    sweepRemoved(updates_);
+}
+
+void Scheduler::sweepTimersOrDefer()
+{
+  if (walking_ > 0)
+    sweepPending_ = true;
+  else
+    sweepRemoved(timers_);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, const std::string& key, float interval,
@@ -69,7 +88,10 @@ void Scheduler::schedule(Callback callback, const void* target, const std::strin
   const float safeInterval = interval > 0 ? interval : 0;
   for (auto& t : timers_)
     if (t->target == target && t->key == key && !t->removed) {
-      t->callback = std::move(callback);
+      if (t->running)
+        t->next = std::make_unique<Callback>(std::move(callback));
+      else
+        t->callback = std::move(callback);
       t->interval = safeInterval;
       t->repeat = repeat;
       t->delay = delay > 0 ? delay : 0;
@@ -96,7 +118,7 @@ void Scheduler::unschedule(const std::string& key, const void* target)
   for (auto& t : timers_)
     if (t->target == target && t->key == key)
       t->removed = true;
-  sweepRemoved(timers_);
+  sweepTimersOrDefer();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const
@@ -110,7 +132,7 @@ void Scheduler::unscheduleAllForTarget(const void* target)
   for (auto& t : timers_)
     if (t->target == target)
       t->removed = true;
-  sweepRemoved(timers_);
+  sweepTimersOrDefer();
   unscheduleUpdate(target);
   paused_.erase(target);
 }
@@ -121,8 +143,13 @@ void Scheduler::unscheduleAll()
     t->removed = true;
   for (auto& u : updates_)
     u->removed = true;
-  dropAll(timers_);
-  dropAll(updates_);
+  if (walking_ > 0) {
+    // Entries scheduled later in this very step must survive: only the marked ones go, after the walk.
+    sweepPending_ = true;
+  } else {
+    dropAll(timers_);
+    dropAll(updates_);
+  }
   paused_.clear();
   auto functions = std::move(nextStep_);
   nextStep_.clear();
@@ -166,20 +193,49 @@ void Scheduler::update(float rawDt)
     if (f)
       f();
 
-  // Snapshots: callbacks may add or remove entries (their own included); removed ones are skipped.
-  const auto updates = updates_;
-  for (const auto& u : updates)
-    if (!u->removed && !u->paused && u->callback) {
-      auto callback = u->callback;
-      callback(dt);
-    }
+  // The walks visit the entries as they stood when each began: callbacks may add or remove entries
+  // (their own included); removed ones are skipped and swept after both walks, newer ones wait for the
+  // next step. A nested step walks lists of its own.
+  struct Walk {
+    Scheduler& s;
+    explicit Walk(Scheduler& scheduler) : s(scheduler) { ++s.walking_; }
+    ~Walk() { --s.walking_; }
+  };
+  std::vector<UpdateEntry*> nestedUpdates;
+  std::vector<Timer*> nestedTimers;
+  {
+    Walk walk(*this);
+    auto& updates = walking_ == 1 ? updateWalk_ : nestedUpdates;
+    updates.clear();
+    for (const auto& u : updates_)
+      updates.push_back(u.get());
+    for (UpdateEntry* u : updates)
+      if (!u->removed && !u->paused && u->callback) {
+        ++u->running;
+        u->callback(dt);
+        if (--u->running == 0 && u->next) {
+          u->callback = std::move(*u->next);
+          u->next.reset();
+        }
+      }
 
-  const auto timers = timers_;
-  for (const auto& t : timers)
-    if (!t->removed && !isTargetPaused(t->target))
-      runTimer(*t, dt);
+    auto& timers = walking_ == 1 ? timerWalk_ : nestedTimers;
+    timers.clear();
+    for (const auto& t : timers_)
+      timers.push_back(t.get());
+    for (Timer* t : timers)
+      if (!t->removed && (paused_.empty() || !isTargetPaused(t->target)))
+        runTimer(*t, dt);
+  }
 
+  if (walking_ > 0)
+    return; // the outer step sweeps
+  // Timers before updates: the order in which the entries' callbacks are let go.
   sweepRemoved(timers_);
+  if (sweepPending_) {
+    sweepPending_ = false;
+    sweepRemoved(updates_);
+  }
 }
 
 void Scheduler::runTimer(Timer& t, float dt)
@@ -203,8 +259,12 @@ void Scheduler::runTimer(Timer& t, float dt)
     ++t.timesExecuted;
     if (last)
       t.removed = true;
-    auto callback = t.callback;
-    callback(static_cast<float>(callDt));
+    ++t.running;
+    t.callback(static_cast<float>(callDt));
+    if (--t.running == 0 && t.next) {
+      t.callback = std::move(*t.next);
+      t.next.reset();
+    }
     if (t.interval <= 0)
       return; // every-step timers run once per step
   }

@@ -66,6 +66,10 @@ private:
     bool paused;
     bool removed;
     Callback callback;
+    // A callback that reschedules its own target while it runs: the new one takes over after the call
+    // (replacing a std::function while it runs would destroy the running code).
+    int running = 0;
+    std::unique_ptr<Callback> next;
   };
   struct Timer {
     const void* target;
@@ -78,6 +82,8 @@ private:
     unsigned timesExecuted = 0;
     bool useDelay = false;
     bool removed = false;
+    int running = 0;
+    std::unique_ptr<Callback> next; // set again while it ran: takes over after the call
   };
   std::vector<std::shared_ptr<UpdateEntry>> updates_;
   // False once an entry changed its priority in place: the list is then sorted again at the next arrival.
@@ -88,7 +94,15 @@ private:
   float timeScale_ = 1;
   double elapsed_ = 0;
   std::uint64_t arrival_ = 0;
+  // While a step walks its lists, removed entries stay in them (marked) and are swept once the walk is
+  // over: the walk holds plain pointers, so nothing it will visit may be destroyed under it.
+  int walking_ = 0;
+  bool sweepPending_ = false;
+  std::vector<UpdateEntry*> updateWalk_;
+  std::vector<Timer*> timerWalk_;
   void runTimer(Timer& timer, float dt);
+  void sweepUpdatesOrDefer();
+  void sweepTimersOrDefer();
 };
 
 } // namespace eng

@@ -148,6 +148,50 @@ TEST(Scheduler, SchedulingAnExistingKeyReplacesIt)
   EXPECT_EQ(second, 1);
 }
 
+// A callback that replaces or drops itself keeps running on its own captures to the end of its call
+// (the sanitizer build catches a read of a destroyed capture); what it scheduled takes over afterwards.
+TEST(Scheduler, ACallbackReplacedOrDroppedWhileItRunsFinishesOnItsOwnCaptures)
+{
+  Scheduler s;
+  std::vector<std::string> calls;
+  const std::string tag(40, 'u'); // too long for the small-string buffer: a capture on the heap
+  s.scheduleUpdate(&kTarget, 0, false, [&, tag](float) {
+    s.scheduleUpdate(&kTarget, 0, false, [&](float) { calls.push_back("update 2"); });
+    calls.push_back(tag.substr(0, 1) + " 1");
+  });
+  s.scheduleUpdate(&kOther, 1, false, [&, tag](float) {
+    s.unscheduleUpdate(&kOther);
+    calls.push_back(tag.substr(0, 1) + " dropped");
+  });
+  // A timer that sets its own key again (and so starts its interval again) runs the new callback next.
+  s.schedule(
+      [&, tag](float) {
+        s.schedule([&](float) { calls.push_back("timer 2"); }, &kTarget, "t", 0.1f, kRepeatForever, 0, false);
+        calls.push_back("timer 1");
+      },
+      &kTarget, "t", 0.1f, kRepeatForever, 0, false);
+  s.update(0.25f);
+  s.update(0.1f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"u 1", "u dropped", "timer 1", "update 2", "timer 2"}));
+}
+
+TEST(Scheduler, UnschedulingEverythingFromACallbackKeepsWhatIsScheduledAfterwards)
+{
+  Scheduler s;
+  std::vector<std::string> calls;
+  s.scheduleUpdate(&kOther, 1, false, [&](float) { calls.push_back("other"); });
+  s.schedule([&](float) { calls.push_back("timer"); }, &kOther, "t", 0, kRepeatForever, 0, false);
+  s.scheduleUpdate(&kTarget, 0, false, [&](float) {
+    calls.push_back("reset");
+    s.unscheduleAll();
+    s.scheduleUpdate(&kTarget, 0, false, [&](float) { calls.push_back("after"); });
+  });
+  s.update(kStep);
+  s.update(kStep);
+  EXPECT_EQ(calls, (std::vector<std::string>{"reset", "after"}));
+  EXPECT_FALSE(s.isScheduled("t", &kOther));
+}
+
 class NodeTimersTest : public enginetest::EngineTest {};
 
 TEST_F(NodeTimersTest, NodeTimersPauseWhileTheNodeIsOffStageAndDieWithIt)
