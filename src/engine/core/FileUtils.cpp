@@ -103,6 +103,22 @@ void FileUtils::purgeCachedEntries()
 {
   std::lock_guard lock(cacheMutex_);
   cache_.clear();
+  steady_.clear();
+}
+
+FileUtils::SteadyResources::SteadyResources()
+{
+  FileUtils& files = getInstance();
+  std::lock_guard lock(files.cacheMutex_);
+  ++files.steadyScopes_;
+}
+
+FileUtils::SteadyResources::~SteadyResources()
+{
+  FileUtils& files = getInstance();
+  std::lock_guard lock(files.cacheMutex_);
+  if (--files.steadyScopes_ == 0)
+    files.steady_.clear();
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path)
@@ -129,21 +145,62 @@ std::string FileUtils::fullPathForFilename(const std::string& fileName) const
 {
   if (fileName.empty())
     return {};
-  if (isAbsolutePath(fileName))
-    return isRegularFile(fileName) ? fileName : std::string();
+  if (isAbsolutePath(fileName)) {
+    if (!insideResourceFolders(fileName))
+      return isRegularFile(fileName) ? fileName : std::string();
+    {
+      std::lock_guard lock(cacheMutex_);
+      if (steadyScopes_ > 0)
+        if (const auto steady = steady_.find(fileName); steady != steady_.end())
+          return steady->second;
+    }
+    std::string found = isRegularFile(fileName) ? fileName : std::string();
+    std::lock_guard lock(cacheMutex_);
+    if (steadyScopes_ > 0)
+      steady_.emplace(fileName, found);
+    return found;
+  }
   {
     std::lock_guard lock(cacheMutex_);
+    if (steadyScopes_ > 0)
+      if (const auto steady = steady_.find(fileName); steady != steady_.end())
+        return steady->second;
     auto it = cache_.find(fileName);
-    if (it != cache_.end() && isRegularFile(it->second))
+    if (it != cache_.end() && isRegularFile(it->second)) {
+      if (steadyScopes_ > 0)
+        steady_.emplace(fileName, it->second);
       return it->second;
+    }
   }
   for (const auto& c : candidates(fileName))
     if (isRegularFile(c)) {
       std::lock_guard lock(cacheMutex_);
       cache_[fileName] = c; // only hits are cached: files written later must still be found
+      if (steadyScopes_ > 0)
+        steady_.emplace(fileName, c);
       return c;
     }
+  std::lock_guard lock(cacheMutex_);
+  if (steadyScopes_ > 0)
+    steady_.emplace(fileName, std::string());
   return {};
+}
+
+bool FileUtils::insideResourceFolders(const std::string& path) const
+{
+  const auto under = [&path](const std::string& folder) {
+    return !folder.empty() && isAbsolutePath(folder) && path.size() > folder.size() &&
+           path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+  };
+  if (under(writable_))
+    return false;
+  if (under(root_))
+    return true;
+  for (const auto& folder : overlays_)
+    if (under(folder))
+      return true;
+  return false;
 }
 
 std::string FileUtils::cachedFullPathForFilename(const std::string& fileName) const
