@@ -84,6 +84,8 @@ private:
   std::vector<std::string> candidates(const std::string& fileName) const;
   /// Under the resource root or an overlay folder, and not in the writable folder.
   bool insideResourceFolders(const std::string& path) const;
+  /// False when, in a steady scope, the folder of `path` is known not to exist.
+  bool folderMayHold(const std::string& path) const;
 
   std::vector<std::string> searchPaths_;
   std::vector<std::string> overlays_;
@@ -93,6 +95,7 @@ private:
   mutable std::map<std::string, std::string> cache_;
   int steadyScopes_ = 0;                                        // under cacheMutex_
   mutable std::unordered_map<std::string, std::string> steady_; // under cacheMutex_; "" when not found
+  mutable std::unordered_map<std::string, bool> steadyFolders_; // under cacheMutex_
 };
 
 } // namespace eng

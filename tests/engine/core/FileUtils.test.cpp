@@ -165,6 +165,15 @@ TEST_F(FileUtilsTest, SteadyResourcesKeepAnswersUntilTheLastScopeEnds)
   EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), late);
   EXPECT_EQ(fu.fullPathForFilename(late), late);
 
+  // A folder found missing is not looked into again while the scope lives; its files are found afterwards.
+  {
+    const FileUtils::SteadyResources scope;
+    EXPECT_EQ(fu.fullPathForFilename("new/a.xml"), "");
+    put("res/new/b.xml", "b");
+    EXPECT_EQ(fu.fullPathForFilename("new/b.xml"), "") << "the folder was known to be missing";
+  }
+  EXPECT_EQ(fu.fullPathForFilename("new/b.xml"), (dir / "res" / "new" / "b.xml").string());
+
   // Settings changed inside a scope drop what it kept: the same name may now mean another file.
   put("res/en/ini/late.xml", "en");
   {
