@@ -14,12 +14,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Label.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextureCache.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/SdlRenderDevice.h"
 #include "foundation/UserData.h"
-#include "engine/core/Label.h"
 #include "framework/AudioEngine.h"
 #include "framework/LayerExt.h"
 #include "framework/SceneDump.h"
@@ -41,7 +41,8 @@ std::string defaultResourceRoot(const char* argv0)
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path exe = fs::weakly_canonical(fs::path(argv0), ec);
-  for (const fs::path& candidate : {exe.parent_path() / "resources", exe.parent_path() / "../share/brassguard"}) {
+  for (const fs::path& candidate :
+       {exe.parent_path() / "resources", exe.parent_path() / "../share/brassguard"}) {
     if (fs::is_directory(candidate / "ini", ec))
       return candidate.string();
   }
@@ -61,7 +62,9 @@ eng::sdl::BackendKind backendKind(VideoMode mode)
 /// Runs frames until the director ends or a limit of the command line is reached.
 class FrameLoop {
 public:
-  FrameLoop(const CommandLine& options, const eng::sdl::SdlBackend& backend) : o_(options), backend_(backend) {}
+  FrameLoop(const CommandLine& options, const eng::sdl::SdlBackend& backend) : o_(options), backend_(backend)
+  {
+  }
 
   void run()
   {
@@ -130,7 +133,8 @@ public:
   }
   /// Called after every frame; true stops the loop.
   std::function<bool(long frames, double gameSeconds)> afterFrame;
-  /// Called before the steps of every frame (input of the frame pumped in fixed-step runs); true stops the loop.
+  /// Called before the steps of every frame (input of the frame pumped in fixed-step runs); true stops the
+  /// loop.
   std::function<bool()> beforeStep;
   /// The next drawn frame is written to `file`; false when this run draws nothing.
   bool requestScreenshot(const std::string& file)
@@ -203,8 +207,8 @@ int runApplication(int argc, char** argv)
     std::fprintf(stderr, "brassguard: --record: %s cannot be written\n", o.record.c_str());
     return 2;
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordCloser(recordFile,
-                                                                    [](std::FILE* f) { return f ? std::fclose(f) : 0; });
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordCloser(
+      recordFile, [](std::FILE* f) { return f ? std::fclose(f) : 0; });
 
   eng::sdl::BackendOptions backendOptions;
   backendOptions.kind = backendKind(o.video);
@@ -292,7 +296,12 @@ int runApplication(int argc, char** argv)
     UserData::shared().save();
   });
 
-  const StartResult started = StartUp::applicationDidFinishLaunching(start);
+  // Start-up reads the resource folders and writes only the player's: every lookup's answer holds until
+  // the frame loop runs.
+  const StartResult started = [&] {
+    const eng::FileUtils::SteadyResources steadyResources;
+    return StartUp::applicationDidFinishLaunching(start);
+  }();
   if (!started.ok) {
     std::fprintf(stderr, "brassguard: %s\n", started.error.c_str());
     backend->shutdown();
@@ -319,18 +328,17 @@ int runApplication(int argc, char** argv)
                   "a game recorded by brassguard %s; replay it with the same options:\n"
                   "--script %s --seed %u --fixed-dt %.9g --window %dx%d%s%s",
                   BG_VERSION, o.record.c_str(), start.seed,
-                  o.fixedDt ? *o.fixedDt : static_cast<double>(eng::Director::kDefaultStep),
-                  o.windowWidth, o.windowHeight, o.battle ? " --battle " : "",
+                  o.fixedDt ? *o.fixedDt : static_cast<double>(eng::Director::kDefaultStep), o.windowWidth,
+                  o.windowHeight, o.battle ? " --battle " : "",
                   o.battle ? (std::to_string(*o.battle) + " --mode " + o.mode).c_str() : "");
     recorder = std::make_unique<InputRecorder>(recordFile, header);
-    eng::EventDispatcher::getInstance().setObserver([&](const eng::EventDispatcher::Dispatched& input) {
-      recorder->record(input, loop.stepSeconds());
-    });
+    eng::EventDispatcher::getInstance().setObserver(
+        [&](const eng::EventDispatcher::Dispatched& input) { recorder->record(input, loop.stepSeconds()); });
   }
   std::unique_ptr<ScriptPlayer> player;
   if (script)
-    player = std::make_unique<ScriptPlayer>(std::move(*script),
-                                            [&loop](const std::string& file) { return loop.requestScreenshot(file); });
+    player = std::make_unique<ScriptPlayer>(
+        std::move(*script), [&loop](const std::string& file) { return loop.requestScreenshot(file); });
   // Without a window nobody plays after the script: its end (or the battle's, when later) ends the run.
   const bool unattended = o.video != VideoMode::Window;
   if (player)

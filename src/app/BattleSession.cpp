@@ -77,6 +77,8 @@ std::unique_ptr<BattleSession> BattleSession::start(const CommandLine& options, 
   session->_level = level;
   session->_mode = options.mode;
 
+  // From here to the loaded level nothing writes into the resource folders.
+  const eng::FileUtils::SteadyResources steadyResources;
   preloadBattleAtlases();
   auto scene = GameGS::createScene();
   GameGS* screen = GameGS::getInstance();

@@ -11,7 +11,10 @@
 #include <sstream>
 #include <system_error>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +106,25 @@ void FileUtils::purgeCachedEntries()
 {
   std::lock_guard lock(cacheMutex_);
   cache_.clear();
+  steady_.clear();
+  steadyFolders_.clear();
+}
+
+FileUtils::SteadyResources::SteadyResources()
+{
+  FileUtils& files = getInstance();
+  std::lock_guard lock(files.cacheMutex_);
+  ++files.steadyScopes_;
+}
+
+FileUtils::SteadyResources::~SteadyResources()
+{
+  FileUtils& files = getInstance();
+  std::lock_guard lock(files.cacheMutex_);
+  if (--files.steadyScopes_ == 0) {
+    files.steady_.clear();
+    files.steadyFolders_.clear();
+  }
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path)
@@ -129,21 +151,88 @@ std::string FileUtils::fullPathForFilename(const std::string& fileName) const
 {
   if (fileName.empty())
     return {};
-  if (isAbsolutePath(fileName))
-    return isRegularFile(fileName) ? fileName : std::string();
+  if (isAbsolutePath(fileName)) {
+    if (!insideResourceFolders(fileName))
+      return isRegularFile(fileName) ? fileName : std::string();
+    {
+      std::lock_guard lock(cacheMutex_);
+      if (steadyScopes_ > 0)
+        if (const auto steady = steady_.find(fileName); steady != steady_.end())
+          return steady->second;
+    }
+    std::string found = isRegularFile(fileName) ? fileName : std::string();
+    std::lock_guard lock(cacheMutex_);
+    if (steadyScopes_ > 0)
+      steady_.emplace(fileName, found);
+    return found;
+  }
   {
     std::lock_guard lock(cacheMutex_);
+    if (steadyScopes_ > 0)
+      if (const auto steady = steady_.find(fileName); steady != steady_.end())
+        return steady->second;
     auto it = cache_.find(fileName);
-    if (it != cache_.end() && isRegularFile(it->second))
+    if (it != cache_.end() && isRegularFile(it->second)) {
+      if (steadyScopes_ > 0)
+        steady_.emplace(fileName, it->second);
       return it->second;
+    }
+  }
+  bool steady = false;
+  {
+    std::lock_guard lock(cacheMutex_);
+    steady = steadyScopes_ > 0;
   }
   for (const auto& c : candidates(fileName))
-    if (isRegularFile(c)) {
+    if ((!steady || folderMayHold(c)) && isRegularFile(c)) {
       std::lock_guard lock(cacheMutex_);
       cache_[fileName] = c; // only hits are cached: files written later must still be found
+      if (steadyScopes_ > 0)
+        steady_.emplace(fileName, c);
       return c;
     }
+  std::lock_guard lock(cacheMutex_);
+  if (steadyScopes_ > 0)
+    steady_.emplace(fileName, std::string());
   return {};
+}
+
+bool FileUtils::folderMayHold(const std::string& path) const
+{
+  // Most candidates lie in language and game folders that do not exist: one look at the folder answers
+  // for every file asked in it.
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0 || !insideResourceFolders(path))
+    return true;
+  std::string folder = path.substr(0, slash);
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (const auto it = steadyFolders_.find(folder); it != steadyFolders_.end())
+      return it->second;
+  }
+  struct stat info {};
+  const bool exists = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::lock_guard lock(cacheMutex_);
+  if (steadyScopes_ > 0)
+    steadyFolders_.emplace(std::move(folder), exists);
+  return exists;
+}
+
+bool FileUtils::insideResourceFolders(const std::string& path) const
+{
+  const auto under = [&path](const std::string& folder) {
+    return !folder.empty() && isAbsolutePath(folder) && path.size() > folder.size() &&
+           path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+  };
+  if (under(writable_))
+    return false;
+  if (under(root_))
+    return true;
+  for (const auto& folder : overlays_)
+    if (under(folder))
+      return true;
+  return false;
 }
 
 std::string FileUtils::cachedFullPathForFilename(const std::string& fileName) const
@@ -199,25 +288,33 @@ bool FileUtils::isDirectoryExist(const std::string& path) const
 namespace {
 
 /// The whole file in blocks; a character-by-character copy was a tenth of a battle's start-up, which reads
-/// every level and atlas description. The size is only a first guess: a file may grow while it is read.
+/// every level and atlas description. The size (asked of the open file, not looked up by name again) is
+/// only a first guess: a file may grow while it is read.
 template <class Bytes> bool readWholeFile(const std::string& path, Bytes& out)
 {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return false;
-  std::error_code ec;
-  const auto guess = fs::file_size(fs::path(path), ec);
-  std::size_t size = ec ? 0 : static_cast<std::size_t>(guess);
+  struct stat st {};
+  const std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   out.resize(size + 1);
   std::size_t got = 0;
+  bool ok = true;
   for (;;) {
-    got += std::fread(out.data() + got, 1, out.size() - got, in);
-    if (got < out.size())
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
       break;
-    out.resize(out.size() * 2);
+    }
+    if (n == 0)
+      break;
+    got += static_cast<std::size_t>(n);
+    if (got == out.size())
+      out.resize(out.size() * 2);
   }
-  const bool ok = !std::ferror(in);
-  std::fclose(in);
+  ::close(fd);
   out.resize(got);
   return ok;
 }

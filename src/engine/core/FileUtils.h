@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -65,9 +66,26 @@ public:
   /// Drops every setting (tests).
   void reset();
 
+  /// While one lives, the resource folders are taken to stay as they are: each answer fullPathForFilename
+  /// gives for a relative name, found or not, is given again without asking the file system. Building a
+  /// battle looks the same few hundred names up thousands of times and writes nothing there. Absolute
+  /// paths are kept only inside the resource root and the overlays (never the player's files). Scopes nest;
+  /// the answers go with the outermost one.
+  class SteadyResources {
+  public:
+    SteadyResources();
+    ~SteadyResources();
+    SteadyResources(const SteadyResources&) = delete;
+    SteadyResources& operator=(const SteadyResources&) = delete;
+  };
+
 private:
   FileUtils();
   std::vector<std::string> candidates(const std::string& fileName) const;
+  /// Under the resource root or an overlay folder, and not in the writable folder.
+  bool insideResourceFolders(const std::string& path) const;
+  /// False when, in a steady scope, the folder of `path` is known not to exist.
+  bool folderMayHold(const std::string& path) const;
 
   std::vector<std::string> searchPaths_;
   std::vector<std::string> overlays_;
@@ -75,6 +93,9 @@ private:
   std::string writable_;
   mutable std::mutex cacheMutex_;
   mutable std::map<std::string, std::string> cache_;
+  int steadyScopes_ = 0;                                        // under cacheMutex_
+  mutable std::unordered_map<std::string, std::string> steady_; // under cacheMutex_; "" when not found
+  mutable std::unordered_map<std::string, bool> steadyFolders_; // under cacheMutex_
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 // @file Picture decoding and PNG writing on SDL2_image.
 #include "engine/sdl/SdlImageDecoder.h"
 
+#include "engine/core/ImageHeader.h"
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlLibraries.h"
 
@@ -39,14 +40,6 @@ bool surfaceToImage(SDL_Surface* surface, ImageData& out, const char* what)
   return true;
 }
 
-std::uint32_t be(const std::uint8_t* p, int bytes)
-{
-  std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v = (v << 8) | p[i];
-  return v;
-}
-
 // The size a PNG or JPG header announces, read without decoding; false for other formats or when the
 // header does not say (the decoded size is checked then). The stream is left where it was.
 bool announcedSize(SDL_RWops* rw, long long& width, long long& height)
@@ -54,42 +47,12 @@ bool announcedSize(SDL_RWops* rw, long long& width, long long& height)
   const Sint64 start = SDL_RWtell(rw);
   if (start < 0)
     return false;
-  bool found = false;
-  std::uint8_t head[24];
-  if (SDL_RWread(rw, head, 1, sizeof head) == sizeof head) {
-    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(head, kPng, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
-      width = be(head + 16, 4);
-      height = be(head + 20, 4);
-      found = true;
-    } else if (head[0] == 0xFF && head[1] == 0xD8) {
-      // Walk the JPEG segments to the first start-of-frame, which holds the size.
-      Sint64 at = start + 2;
-      for (int guard = 0; guard < 1024 && !found; ++guard) {
-        std::uint8_t marker[9];
-        if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, marker, 1, 4) != 4 || marker[0] != 0xFF)
-          break;
-        const std::uint8_t type = marker[1];
-        if (type == 0xFF) { // fill byte
-          ++at;
-          continue;
-        }
-        const auto length = static_cast<Sint64>(be(marker + 2, 2));
-        const bool frame = type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
-        if (frame) {
-          if (SDL_RWread(rw, marker + 4, 1, 5) == 5) {
-            height = be(marker + 5, 2);
-            width = be(marker + 7, 2);
-            found = true;
-          }
-          break;
-        }
-        if (type == 0xD9 || type == 0xDA || length < 2)
-          break;
-        at += 2 + length;
-      }
-    }
-  }
+  const auto readAt = [rw](long long at, void* into, std::size_t bytes) -> std::size_t {
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0)
+      return 0;
+    return SDL_RWread(rw, into, 1, bytes);
+  };
+  const bool found = announcedImageSize(readAt, start, width, height);
   SDL_RWseek(rw, start, RW_SEEK_SET);
   return found;
 }
@@ -145,17 +108,15 @@ bool SdlImageDecoder::decode(SDL_RWops* rw, ImageData& out, const char* what) co
 
 bool SdlImageDecoder::readSize(const std::string& fullPath, int& width, int& height)
 {
-  if (SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb")) {
-    long long w = 0, h = 0;
-    const bool found = announcedSize(rw, w, h);
-    SDL_RWclose(rw);
-    if (found && w > 0 && h > 0 && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF) {
-      width = static_cast<int>(w);
-      height = static_cast<int>(h);
-      return true;
-    }
+  // Plain file reads, not SDL's: a run that never draws then needs no SDL for its pictures at all.
+  long long w = 0, h = 0;
+  if (announcedImageSizeOfFile(fullPath, w, h) && w > 0 && h > 0 && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF) {
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
   }
-  // Another format, or a header we do not understand: decoding tells the size (and logs what is wrong).
+  // Another format, a header we do not understand or no file: decoding tells the size (and logs what is
+  // wrong).
   return ImageDecoder::readSize(fullPath, width, height);
 }
 

@@ -126,3 +126,60 @@ TEST_F(FileUtilsTest, ReadsWholeFilesOfEverySize)
     EXPECT_TRUE(found) << name;
   }
 }
+
+// While the resource folders are declared steady, answers are kept whether found or not, so the disk is not
+// asked again; the player's folder is always asked, and the kept answers go with the outermost scope.
+TEST_F(FileUtilsTest, SteadyResourcesKeepAnswersUntilTheLastScopeEnds)
+{
+  auto& fu = FileUtils::getInstance();
+  fu.setResourceRoot((dir / "res").string());
+  fu.setWritablePath((dir / "res" / "player").string());
+  fu.setSearchPaths({"en/", ""});
+  put("res/ini/gone.xml", "g");
+  put("res/player/save.xml", "s");
+  const std::string gone = (dir / "res" / "ini" / "gone.xml").string();
+  const std::string save = (dir / "res" / "player" / "save.xml").string();
+  const std::string late = (dir / "res" / "ini" / "late.xml").string();
+  {
+    const FileUtils::SteadyResources outer;
+    EXPECT_EQ(fu.fullPathForFilename("ini/gone.xml"), gone);
+    EXPECT_EQ(fu.fullPathForFilename(gone), gone);
+    EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), "");
+    EXPECT_EQ(fu.fullPathForFilename(late), "");
+    EXPECT_TRUE(fu.isFileExist(save));
+    fs::remove(gone);
+    fs::remove(save);
+    put("res/ini/late.xml", "l");
+    {
+      const FileUtils::SteadyResources inner;
+      EXPECT_EQ(fu.fullPathForFilename("ini/gone.xml"), gone) << "kept, not asked again";
+      EXPECT_EQ(fu.fullPathForFilename(gone), gone) << "kept, not asked again";
+      EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), "") << "a miss is kept too";
+      EXPECT_EQ(fu.fullPathForFilename(late), "") << "a miss is kept too";
+    }
+    EXPECT_EQ(fu.fullPathForFilename("ini/gone.xml"), gone) << "the outer scope still holds";
+    EXPECT_FALSE(fu.isFileExist(save)) << "the player's folder is always asked";
+  }
+  EXPECT_EQ(fu.fullPathForFilename("ini/gone.xml"), "");
+  EXPECT_EQ(fu.fullPathForFilename(gone), "");
+  EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), late);
+  EXPECT_EQ(fu.fullPathForFilename(late), late);
+
+  // A folder found missing is not looked into again while the scope lives; its files are found afterwards.
+  {
+    const FileUtils::SteadyResources scope;
+    EXPECT_EQ(fu.fullPathForFilename("new/a.xml"), "");
+    put("res/new/b.xml", "b");
+    EXPECT_EQ(fu.fullPathForFilename("new/b.xml"), "") << "the folder was known to be missing";
+  }
+  EXPECT_EQ(fu.fullPathForFilename("new/b.xml"), (dir / "res" / "new" / "b.xml").string());
+
+  // Settings changed inside a scope drop what it kept: the same name may now mean another file.
+  put("res/en/ini/late.xml", "en");
+  {
+    const FileUtils::SteadyResources scope;
+    EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), late);
+    fu.setSearchPaths({"en/", ""});
+    EXPECT_EQ(fu.fullPathForFilename("ini/late.xml"), (dir / "res" / "en" / "ini" / "late.xml").string());
+  }
+}

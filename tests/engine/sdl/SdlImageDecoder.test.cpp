@@ -173,6 +173,40 @@ TEST(SdlImageDecoder, ReadSizeMatchesTheDecodedSizeWithoutDecoding)
   EXPECT_GE(log.count("text.png"), 1) << "a picture that is none is reported as when decoding";
 }
 
+// The header is read without SDL; what it cannot vouch for goes to the decoder, which says what is wrong.
+TEST(SdlImageDecoder, ReadSizeOfABrokenOrForgedPngIsRefusedWithALine)
+{
+  ScratchDir dir;
+  eng::sdl::SdlImageDecoder decoder;
+  ASSERT_TRUE(decoder.writePng(dir.file("good.png"), pattern()));
+  auto bytes = readAll(dir.file("good.png"));
+  const auto write = [&](const std::string& name, const std::vector<char>& content) {
+    std::ofstream(dir.file(name), std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
+  };
+  write("cut.png", std::vector<char>(bytes.begin(), bytes.begin() + 20));
+  auto huge = bytes;
+  for (int i = 16; i < 20; ++i)
+    huge[static_cast<std::size_t>(i)] = static_cast<char>(0xFF); // 4294967295 wide
+  write("huge.png", huge);
+  auto sizeless = bytes;
+  for (int i = 16; i < 20; ++i)
+    sizeless[static_cast<std::size_t>(i)] = 0;
+  write("sizeless.png", sizeless);
+
+  int w = 0, h = 0;
+  ASSERT_TRUE(decoder.readSize(dir.file("good.png"), w, h));
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+  for (const char* name : {"cut.png", "huge.png", "sizeless.png"}) {
+    LogCapture log;
+    w = h = -1;
+    EXPECT_FALSE(decoder.readSize(dir.file(name), w, h)) << name;
+    EXPECT_EQ(w, -1) << name << ": no size is given for a picture that is refused";
+    EXPECT_GE(log.count(name), 1) << name << ": refused with a line that names it";
+  }
+}
+
 // Pictures beyond the renderer's side or the byte bound are refused with a line, before decoding
 // when the header tells the size: a small forged file must not cost gigabytes.
 TEST(SdlImageDecoder, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
