@@ -22,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
 #include <string_view>
@@ -357,11 +358,14 @@ void Unit::notifyHealth(float current, float maximum)
   HealthCall call;
   call.outer = _healthCall;
   _healthCall = &call;
-  for (call.at = _healthListeners.begin(); call.at != _healthListeners.end(); ++call.at) {
+  // Counted down rather than stepped to the end: the step past the last listener walks back up the tree.
+  call.at = _healthListeners.begin();
+  for (std::size_t left = _healthListeners.size(); left > 0; --left) {
     if (call.at->second)
       call.at->second(current, maximum);
-    if (call.listChanged)
+    if (call.listChanged || left == 1)
       break;
+    ++call.at;
   }
   if (call.listChanged)
     for (const HealthListener* cb : call.rest)
@@ -442,6 +446,9 @@ void Unit::prefetchLists() const
     __builtin_prefetch(_mover.getAllowAngles().data());
   if (!getOwnChildren().empty())
     __builtin_prefetch(getOwnChildren().data());
+  // A burning unit calls its first health listener every frame.
+  if (!_healthListeners.empty())
+    __builtin_prefetch(&_healthListeners.begin()->second);
 }
 
 void Unit::prefetchTargeting() const
@@ -467,6 +474,15 @@ void Unit::prefetchLinked() const
     __builtin_prefetch(_skills[i].get());
   for (const auto& child : getOwnChildren())
     __builtin_prefetch(child.get());
+  // What the first health listener holds: a callback too big for the function's own room lies elsewhere, and
+  // its address is the first word of that room. A smaller one leaves other bytes there, and asking for
+  // memory at a wrong address costs nothing but the asking.
+  if (!_healthListeners.empty()) {
+    const auto& first = _healthListeners.begin()->second;
+    const void* held;
+    std::memcpy(&held, &first, sizeof held);
+    __builtin_prefetch(held);
+  }
 }
 
 void Unit::update(float dt)
