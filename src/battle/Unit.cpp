@@ -480,7 +480,7 @@ void Unit::prefetchLinked() const
   if (!_healthListeners.empty()) {
     const auto& first = _healthListeners.begin()->second;
     const void* held;
-    std::memcpy(&held, &first, sizeof held);
+    std::memcpy(&held, reinterpret_cast<const unsigned char*>(&first), sizeof held);
     __builtin_prefetch(held);
   }
 }

@@ -66,10 +66,6 @@ std::uint64_t listenerKey()
   return 0xfeed0001u;
 }
 
-} // namespace
-
-namespace {
-
 const std::string kSkin = "skin";
 
 /// Red and back to `own`, the picture's own colour (effect colours sit on the unit and are multiplied in).
