@@ -14,6 +14,7 @@
 #include "scene/ShootsEffects.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace battlefeedback {
@@ -68,6 +69,13 @@ std::uint64_t listenerKey()
 
 const std::string kSkin = "skin";
 
+/// Named "skin": against a name of known length, the compiler compares in place.
+bool isSkin(const eng::Node& node)
+{
+  const std::string& name = node.getName();
+  return name.size() == 4 && std::memcmp(name.data(), "skin", 4) == 0;
+}
+
 /// Red and back to `own`, the picture's own colour (effect colours sit on the unit and are multiplied in).
 eng::IntrusivePtr<eng::Sequence> flashBackTo(eng::Color3B own)
 {
@@ -95,11 +103,11 @@ private:
   /// The child getChildByName("skin") finds: the first one of that name.
   eng::Node* skin()
   {
-    if (_skin && _skin->getParent() == _unit && _skin->getName() == kSkin)
+    if (_skin && _skin->getParent() == _unit && isSkin(*_skin))
       for (const auto& child : _unit->getOwnChildren()) {
         if (child == _skin)
           return _skin.get();
-        if (child->getName() == kSkin)
+        if (isSkin(*child))
           break;
       }
     _skin = _unit->getChildByName(kSkin);
