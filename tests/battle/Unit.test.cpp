@@ -210,6 +210,10 @@ TEST_F(UnitBoard, HealthListenersChangedWhileTheyAreCalledHearTheChangeAsTheList
        [&] { creep->addHealthListener(2, say("new2")); },
        {"1 90", "2 90", "2 back", "3 90"},
        {"1 80", "new2 80", "3 80"}},
+      {"2 hurts the unit again: the inner change goes to all three first",
+       [&] { creep->setCurrentHealth(85); },
+       {"1 90", "2 90", "1 85", "2 85", "3 85", "2 back", "3 90"},
+       {"1 80", "2 80", "3 80"}},
       {"2 leaves and hurts the unit again: the inner change goes to the list as it is then",
        [&] {
          creep->removeHealthListener(2);
