@@ -22,6 +22,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -303,22 +305,75 @@ void Unit::setCurrentHealth(float h)
   notifyHealth(h, full);
 }
 
-void Unit::notifyHealth(float current, float maximum)
+// One call of the health listeners under way. It walks the list itself until the list changes during a
+// listener; from then on it walks what was left of the list at that moment.
+struct Unit::HealthCall {
+  HealthCall* outer = nullptr;
+  HealthListeners::iterator at;
+  bool listChanged = false;
+  std::vector<const HealthListener*> rest;
+};
+
+void Unit::healthListenersWillChange()
 {
-  if (_healthLock > 0)
-    return;
-  // A listener may remove itself; walk a copy. With one listener (a creep's hit flash) the copy is that
-  // listener alone, without copying the tree.
-  if (_healthListeners.size() == 1) {
-    HealthListener cb = _healthListeners.begin()->second;
-    if (cb)
-      cb(current, maximum);
+  for (HealthCall* call = _healthCall; call; call = call->outer) {
+    if (call->listChanged)
+      continue;
+    call->listChanged = true;
+    for (auto it = std::next(call->at); it != _healthListeners.end(); ++it)
+      call->rest.push_back(&it->second);
+  }
+}
+
+void Unit::addHealthListener(std::uint64_t key, HealthListener listener)
+{
+  if (!_healthCall) {
+    _healthListeners[key] = std::move(listener);
     return;
   }
-  auto listeners = _healthListeners;
-  for (auto& [key, cb] : listeners)
-    if (cb)
-      cb(current, maximum);
+  // The callback it replaces may be the one running, or one a call under way has still to make.
+  healthListenersWillChange();
+  if (auto node = _healthListeners.extract(key))
+    _healthListenersGone.push_back(std::move(node));
+  _healthListeners.emplace(key, std::move(listener));
+}
+
+void Unit::removeHealthListener(std::uint64_t key)
+{
+  if (!_healthCall) {
+    _healthListeners.erase(key);
+    return;
+  }
+  healthListenersWillChange();
+  if (auto node = _healthListeners.extract(key))
+    _healthListenersGone.push_back(std::move(node));
+}
+
+void Unit::notifyHealth(float current, float maximum)
+{
+  if (_healthLock > 0 || _healthListeners.empty())
+    return;
+  // A listener may let go of the last reference to this unit.
+  const UnitPtr hold(referenceCount() > 0 ? this : nullptr);
+  HealthCall call;
+  call.outer = _healthCall;
+  _healthCall = &call;
+  // Counted down rather than stepped to the end: the step past the last listener walks back up the tree.
+  call.at = _healthListeners.begin();
+  for (std::size_t left = _healthListeners.size(); left > 0; --left) {
+    if (call.at->second)
+      call.at->second(current, maximum);
+    if (call.listChanged || left == 1)
+      break;
+    ++call.at;
+  }
+  if (call.listChanged)
+    for (const HealthListener* cb : call.rest)
+      if (*cb)
+        (*cb)(current, maximum);
+  _healthCall = call.outer;
+  if (!_healthCall)
+    _healthListenersGone.clear();
 }
 
 // ---- frame --------------------------------------------------------------------------------------------
@@ -391,6 +446,9 @@ void Unit::prefetchLists() const
     __builtin_prefetch(_mover.getAllowAngles().data());
   if (!getOwnChildren().empty())
     __builtin_prefetch(getOwnChildren().data());
+  // A burning unit calls its first health listener every frame.
+  if (!_healthListeners.empty())
+    __builtin_prefetch(&_healthListeners.begin()->second);
 }
 
 void Unit::prefetchTargeting() const
@@ -416,6 +474,15 @@ void Unit::prefetchLinked() const
     __builtin_prefetch(_skills[i].get());
   for (const auto& child : getOwnChildren())
     __builtin_prefetch(child.get());
+  // What the first health listener holds: a callback too big for the function's own room lies elsewhere, and
+  // its address is the first word of that room. A smaller one leaves other bytes there, and asking for
+  // memory at a wrong address costs nothing but the asking.
+  if (!_healthListeners.empty()) {
+    const auto& first = _healthListeners.begin()->second;
+    const void* held;
+    std::memcpy(&held, reinterpret_cast<const unsigned char*>(&first), sizeof held);
+    __builtin_prefetch(held);
+  }
 }
 
 void Unit::update(float dt)

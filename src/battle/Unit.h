@@ -102,11 +102,11 @@ public:
   void forceShoot(Unit* target, const mlEffect& effect);
 
   // ---- health listeners ---------------------------------------------------------------------------
-  void addHealthListener(std::uint64_t key, HealthListener listener)
-  {
-    _healthListeners[key] = std::move(listener);
-  }
-  void removeHealthListener(std::uint64_t key) { _healthListeners.erase(key); }
+  /// Listeners are called in ascending key order, each in place (it keeps its own state from call to
+  /// call). One may add or remove listeners, itself included, while it is called: the call still reaches
+  /// every listener there was when it began, with the callback it had then.
+  void addHealthListener(std::uint64_t key, HealthListener listener);
+  void removeHealthListener(std::uint64_t key);
   /// While the counter is above 0, health changes are not reported.
   void lockHealthNotification() { ++_healthLock; }
   void unlockHealthNotification() { _healthLock = _healthLock > 0 ? _healthLock - 1 : 0; }
@@ -264,7 +264,14 @@ protected:
   bool _moveFinished = false;
   float _shieldRate = 1;
   float _rageRate = 1;
-  std::map<std::uint64_t, HealthListener> _healthListeners;
+  using HealthListeners = std::map<std::uint64_t, HealthListener>;
+  struct HealthCall;
+  /// Before the listeners change while they are being called: every call under way takes the rest of its
+  /// listeners as they are, and the ones taken out are kept until the outermost call is over.
+  void healthListenersWillChange();
+  HealthListeners _healthListeners;
+  std::vector<HealthListeners::node_type> _healthListenersGone;
+  HealthCall* _healthCall = nullptr;
   int _healthLock = 0;
   // Set while a forced shot runs: bullets made then carry the forced record to their impact.
   const mlEffect* _forcedEffect = nullptr;

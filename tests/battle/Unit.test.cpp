@@ -7,8 +7,10 @@
 #include "UnitsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,8 +127,8 @@ TEST_F(UnitBoard, TheHealthBarFollowsEveryChangeOfHealthAndOfFullHealth)
   creep->clear();
 }
 
-// Each health listener is called with a copy of itself, and one that removes itself or others while it is
-// called does not stop the others of that change.
+// Each health listener is called in place, and one that removes itself or others while it is called does not
+// stop the others of that change.
 TEST_F(UnitBoard, HealthListenersHearEveryChangeAndMayLeaveWhileTheyAreCalled)
 {
   UnitPtr creep = add("creep.xml", {500, 400});
@@ -155,15 +157,118 @@ TEST_F(UnitBoard, HealthListenersHearEveryChangeAndMayLeaveWhileTheyAreCalled)
   creep->setCurrentHealth(60);
   creep->setCurrentHealth(50);
   EXPECT_EQ(heard, (std::vector<std::string>{"first 60", "second 60", "first 50"}));
-  // A listener keeps no state from one call to the next: it is called as a copy.
+  // A listener keeps its state from one call to the next: it is called in place, not as a copy.
   heard.clear();
   creep->removeHealthListener(1);
   creep->addHealthListener(
       3, [&heard, count = 0](float, float) mutable { heard.push_back(std::to_string(++count)); });
   creep->setCurrentHealth(40);
   creep->setCurrentHealth(30);
-  EXPECT_EQ(heard, (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"1", "2"}));
   creep->clear();
+}
+
+// A call of the listeners reaches every listener there was when it began, with the callback it had then,
+// whatever the listeners add, replace or remove while it runs, and whether or not they change the health
+// again from inside; a listener that leaves is not destroyed while it runs.
+TEST_F(UnitBoard, HealthListenersChangedWhileTheyAreCalledHearTheChangeAsTheListStoodAtItsStart)
+{
+  UnitPtr creep = add("creep.xml", {500, 400});
+  ASSERT_TRUE(creep);
+  std::vector<std::string> heard;
+  const auto say = [&](const std::string& who) {
+    return [&heard, who](float current, float) { heard.push_back(who + " " + std::to_string(int(current))); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> during; // what listener 2 does on its first call
+    std::vector<std::string> first, second;
+  };
+  // Listener 2 reads its own capture again after the change: it must still be there.
+  const std::vector<Case> cases = {
+      {"2 leaves",
+       [&] { creep->removeHealthListener(2); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"1 80", "3 80"}},
+      {"2 removes 3, told all the same",
+       [&] { creep->removeHealthListener(3); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"1 80", "2 80"}},
+      {"2 removes 1, already told",
+       [&] { creep->removeHealthListener(1); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"2 80", "3 80"}},
+      {"2 adds 4, told from the next change",
+       [&] { creep->addHealthListener(4, say("4")); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"1 80", "2 80", "3 80", "4 80"}},
+      {"2 replaces 3",
+       [&] { creep->addHealthListener(3, say("new3")); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"1 80", "2 80", "new3 80"}},
+      {"2 replaces itself",
+       [&] { creep->addHealthListener(2, say("new2")); },
+       {"1 90", "2 90", "2 back", "3 90"},
+       {"1 80", "new2 80", "3 80"}},
+      {"2 hurts the unit again: the inner change goes to all three first",
+       [&] { creep->setCurrentHealth(85); },
+       {"1 90", "2 90", "1 85", "2 85", "3 85", "2 back", "3 90"},
+       {"1 80", "2 80", "3 80"}},
+      {"2 leaves and hurts the unit again: the inner change goes to the list as it is then",
+       [&] {
+         creep->removeHealthListener(2);
+         creep->setCurrentHealth(85);
+       },
+       {"1 90", "2 90", "1 85", "3 85", "2 back", "3 90"},
+       {"1 80", "3 80"}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    creep->addHealthListener(1, say("1"));
+    bool once = true;
+    creep->addHealthListener(2, [&, me = std::string("2")](float current, float) {
+      heard.push_back(me + " " + std::to_string(int(current)));
+      if (std::exchange(once, false)) {
+        c.during();
+        heard.push_back(me + " back");
+      }
+    });
+    creep->addHealthListener(3, say("3"));
+    creep->removeHealthListener(4);
+    creep->setCurrentHealth(90);
+    EXPECT_EQ(heard, c.first) << c.what;
+    heard.clear();
+    creep->setCurrentHealth(80);
+    EXPECT_EQ(heard, c.second) << c.what;
+  }
+  creep->clear();
+}
+
+// A listener may take its unit off the board and let go of the last reference to it: the listeners after it
+// still hear the change, and the unit goes once the call is over.
+TEST_F(UnitBoard, AUnitRemovedAndReleasedByItsOwnHealthListenerLivesToTheEndOfTheCall)
+{
+  UnitPtr creep = add("creep.xml", {500, 400});
+  ASSERT_TRUE(creep);
+  Unit* raw = creep.get();
+  // A child of the unit loses its parent when the unit goes.
+  const eng::IntrusivePtr<eng::Node> probe = eng::Node::create();
+  raw->addChild(probe);
+  std::vector<std::string> heard;
+  raw->addHealthListener(1, [&](float, float) {
+    heard.push_back("remover");
+    board.remove(creep);
+    creep.reset();
+    EXPECT_FALSE(board.hasUnit(raw));
+    EXPECT_EQ(probe->getParent(), raw) << "the unit still stands while its listeners are called";
+  });
+  raw->addHealthListener(2, [&](float current, float) {
+    heard.push_back("after " + std::to_string(int(current)));
+    EXPECT_EQ(probe->getParent(), raw);
+  });
+  raw->setCurrentHealth(10);
+  EXPECT_EQ(heard, (std::vector<std::string>{"remover", "after 10"}));
+  EXPECT_EQ(probe->getParent(), nullptr) << "and is gone once they have been called";
 }
 
 TEST_F(UnitBoard, DamageGoesThroughArmourShieldAndRage)

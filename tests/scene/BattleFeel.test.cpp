@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -373,6 +374,97 @@ TEST_F(BattleFeelTest, HitsFlashKillsSendGearsToTheCounterAndPricesFloat)
   EXPECT_LT(gears->getPosition().distance(counter), start.distance(counter)) << "towards the gears counter";
   seconds(0.5f);
   EXPECT_EQ(screen->getInterface()->getChildByName(battlefeedback::kFlyingGears), nullptr) << "then gone";
+}
+
+// A creep burning is hit every frame: each hit with no flash on its picture starts one, none starts a second
+// while one runs, a flash stopped from outside or started by someone else counts like its own, each goes back
+// to the colour the picture has of its own at that hit, and a new picture in front is the one that flashes.
+TEST_F(BattleFeelTest, EveryHitFlashesOnceAndNoHitFlashesTwice)
+{
+  callFirstWave();
+  UnitPtr creep;
+  for (int i = 0; i < 60 * 30 && !creep; ++i) {
+    steps(1);
+    for (const auto& u : screen->getGameBoard().getUnits())
+      if (u->getType() == UnitType::creep)
+        creep = u;
+  }
+  ASSERT_NE(creep, nullptr);
+  creep->setHealth(1e6f);
+  eng::Node* skin = creep->getChildByName("skin");
+  ASSERT_NE(skin, nullptr);
+  const std::size_t others = skin->getNumberOfRunningActions();
+  const auto flashOn = [](eng::Node* picture) {
+    return dynamic_cast<eng::ActionInterval*>(picture->getActionByTag(battlefeedback::kFlashTag));
+  };
+  const auto hit = [&] { creep->setCurrentHealth(creep->getCurrentHealth() - 1); };
+  const eng::Color3B white{255, 255, 255};
+
+  // A flash lasts 0.16 s, ten frames: sixty hits a frame apart start six.
+  int starts = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    hit();
+    const eng::ActionInterval* running = flashOn(skin);
+    ASSERT_NE(running, nullptr) << "frame " << frame << ": every hit finds a flash running or starts one";
+    EXPECT_EQ(skin->getNumberOfRunningActions(), others + 1) << "frame " << frame << ": one flash at a time";
+    starts += running->getElapsed() == 0;
+    steps(1);
+  }
+  EXPECT_EQ(starts, 6);
+  seconds(0.3f);
+  EXPECT_EQ(flashOn(skin), nullptr);
+  EXPECT_EQ(skin->getColor(), white);
+
+  struct Case {
+    const char* what;
+    std::function<void()> before; // with no flash running
+    eng::Color3B own;             // what the picture shows once the flash is over
+  };
+  const std::vector<Case> cases = {
+      {"a plain hit", [] {}, white},
+      {"a picture of another colour of its own",
+       [&] {
+         skin->setColor({200, 220, 255});
+       },
+       {200, 220, 255}},
+      {"its colour back", [&] { skin->setColor(white); }, white},
+      {"a flash started by someone else", [&] { battlefeedback::flash(creep.get()); }, white},
+      {"a flash stopped from outside",
+       [&] {
+         hit();
+         skin->stopActionByTag(battlefeedback::kFlashTag);
+         skin->setColor(white);
+       },
+       white},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    hit();
+    ASSERT_NE(flashOn(skin), nullptr) << c.what;
+    EXPECT_EQ(skin->getNumberOfRunningActions(), others + 1) << c.what;
+    steps(3);
+    hit();
+    EXPECT_EQ(skin->getNumberOfRunningActions(), others + 1) << c.what << ": a hit while it runs";
+    EXPECT_NE(skin->getColor(), c.own) << c.what;
+    seconds(0.3f);
+    EXPECT_EQ(flashOn(skin), nullptr) << c.what;
+    EXPECT_EQ(skin->getColor(), c.own) << c.what;
+  }
+
+  // A second picture of that name in front of the first: getChildByName finds it, and so does the flash.
+  auto front = eng::Sprite::create();
+  front->setName("skin");
+  creep->addChild(front, -50);
+  creep->sortAllChildren();
+  ASSERT_EQ(creep->getChildByName("skin"), front.get()) << "the new picture comes first";
+  hit();
+  EXPECT_NE(flashOn(front.get()), nullptr) << "the picture in front flashes";
+  EXPECT_EQ(flashOn(skin), nullptr);
+  seconds(0.3f);
+  front->removeFromParent();
+  hit();
+  EXPECT_NE(flashOn(skin), nullptr) << "and the first again once the other has gone";
+  seconds(0.3f);
 }
 
 TEST_F(BattleFeelTest, BlastsAndTheBossShakeTheScreen)

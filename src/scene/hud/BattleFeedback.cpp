@@ -14,7 +14,7 @@
 #include "scene/ShootsEffects.h"
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string>
 
 namespace battlefeedback {
@@ -67,19 +67,85 @@ std::uint64_t listenerKey()
   return 0xfeed0001u;
 }
 
+const std::string kSkin = "skin";
+
+/// Named "skin": against a name of known length, the compiler compares in place.
+bool isSkin(const eng::Node& node)
+{
+  const std::string& name = node.getName();
+  return name.size() == 4 && std::memcmp(name.data(), "skin", 4) == 0;
+}
+
+/// Red and back to `own`, the picture's own colour (effect colours sit on the unit and are multiplied in).
+eng::IntrusivePtr<eng::Sequence> flashBackTo(eng::Color3B own)
+{
+  auto flashAction = eng::Sequence::createWith(eng::TintTo::create(0.04f, 255, 150, 130),
+                                               eng::TintTo::create(0.12f, own.r, own.g, own.b));
+  flashAction->setTag(kFlashTag);
+  return flashAction;
+}
+
+/// The health listener that flashes a unit when it is hit. A burning creep is hit every frame: the picture
+/// and the flash of the last hit are kept, and a flash that has finished runs again, so a hit while the
+/// flash runs looks nothing up and a new flash builds nothing, unless the picture or its own colour changed.
+class HitFlash {
+public:
+  explicit HitFlash(Unit* unit) : _unit(unit), _last(unit->getCurrentHealth()) {}
+
+  void operator()(float current, float)
+  {
+    if (current < _last && current > 0)
+      hit();
+    _last = current;
+  }
+
+private:
+  /// The child getChildByName("skin") finds: the first one of that name.
+  eng::Node* skin()
+  {
+    if (_skin && _skin->getParent() == _unit && isSkin(*_skin))
+      for (const auto& child : _unit->getOwnChildren()) {
+        if (child == _skin)
+          return _skin.get();
+        if (isSkin(*child))
+          break;
+      }
+    _skin = _unit->getChildByName(kSkin);
+    return _skin.get();
+  }
+
+  void hit()
+  {
+    eng::Node* picture = skin();
+    if (!picture)
+      return;
+    // The action manager holds the flash while it runs and lets go of it when it ends or is stopped.
+    const bool ownRunning = _flash && _flash->referenceCount() > 1;
+    if ((ownRunning && _flash->getTarget() == picture) || picture->getActionByTag(kFlashTag))
+      return;
+    const eng::Color3B own = picture->getColor();
+    if (!_flash || ownRunning || own != _own) {
+      _flash = flashBackTo(own);
+      _own = own;
+    }
+    picture->runAction(_flash);
+  }
+
+  Unit* _unit;
+  float _last;
+  eng::IntrusivePtr<eng::Node> _skin;
+  eng::IntrusivePtr<eng::Sequence> _flash;
+  eng::Color3B _own;
+};
+
 } // namespace
 
 void flash(Unit* unit)
 {
-  eng::Node* skin = unit ? unit->getChildByName("skin") : nullptr;
+  eng::Node* skin = unit ? unit->getChildByName(kSkin) : nullptr;
   if (!skin || skin->getActionByTag(kFlashTag))
     return;
-  // Back to the picture's own colour; effect colours sit on the unit and are multiplied in.
-  const eng::Color3B own = skin->getColor();
-  auto flashAction = eng::Sequence::createWith(eng::TintTo::create(0.04f, 255, 150, 130),
-                                               eng::TintTo::create(0.12f, own.r, own.g, own.b));
-  flashAction->setTag(kFlashTag);
-  skin->runAction(flashAction);
+  skin->runAction(flashBackTo(skin->getColor()));
 }
 
 void onCreateUnit(GameGS& screen, Unit* unit)
@@ -96,14 +162,7 @@ void onCreateUnit(GameGS& screen, Unit* unit)
   }
   if (!canBeHurt(unit))
     return;
-  Unit* self = unit;
-  // The unit calls a copy of its listener, so the health last seen lives outside the listener.
-  auto last = std::make_shared<float>(unit->getCurrentHealth());
-  unit->addHealthListener(listenerKey(), [self, last](float current, float) {
-    if (current < *last && current > 0)
-      flash(self);
-    *last = current;
-  });
+  unit->addHealthListener(listenerKey(), HitFlash(unit));
 }
 
 void onDeathUnit(GameGS& screen, Unit* unit)
