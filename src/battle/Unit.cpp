@@ -22,7 +22,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
 #include <string_view>
@@ -474,15 +473,6 @@ void Unit::prefetchLinked() const
     __builtin_prefetch(_skills[i].get());
   for (const auto& child : getOwnChildren())
     __builtin_prefetch(child.get());
-  // What the first health listener holds: a callback too big for the function's own room lies elsewhere, and
-  // its address is the first word of that room. A smaller one leaves other bytes there, and asking for
-  // memory at a wrong address costs nothing but the asking.
-  if (!_healthListeners.empty()) {
-    const auto& first = _healthListeners.begin()->second;
-    const void* held;
-    std::memcpy(&held, reinterpret_cast<const unsigned char*>(&first), sizeof held);
-    __builtin_prefetch(held);
-  }
 }
 
 void Unit::update(float dt)
