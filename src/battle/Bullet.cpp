@@ -1,14 +1,22 @@
 // @file Bullet: aiming, the line and parabolic flights, and the impact.
 #include "battle/Bullet.h"
 
+#include "battle/DescriptionCache.h"
 #include "battle/GameBoard.h"
 #include "battle/Targeting.h"
+#include "engine/core/Action.h"
+#include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
+#include "foundation/Macros.h"
+#include "framework/xmlLoader.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <pugixml.hpp>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -19,7 +27,234 @@ float randomSpread(float half)
 
 constexpr float kMinParabolicDuration = 0.05f;
 
+// ---- a bullet description worked out once per battle ------------------------------------------------------
+// Every shot builds its bullet, and reading the description's XML for each one (property names looked up,
+// macros expanded, action texts built) was most of a shot. What applying the root element does is kept per
+// battle and replayed: the same setters with the same texts in the same order, so every value and every
+// random draw of a setter stays as it was. What may differ from one build to the next is done again each
+// time: a text with a macro is expanded again, an action text with a random range is built again, and
+// children, machine and other entities are handed to the loader as before.
+
+/// An attribute value as the loader hands it on: expanded once when it holds no macro.
+struct PreparedText {
+  std::string raw;
+  std::string expanded;
+  bool hasMacro = false;
+
+  explicit PreparedText(const char* text) : raw(text)
+  {
+    hasMacro = raw.find(macros::kDelimiter) != std::string::npos;
+    if (!hasMacro)
+      expanded = raw;
+  }
+  const std::string& value(std::string& storage) const
+  {
+    return hasMacro ? macros::parse(raw, storage) : expanded;
+  }
+};
+
+struct PreparedAttribute {
+  std::string name;
+  int id;
+  PreparedText text;
+};
+
+struct PreparedAction {
+  std::string name;
+  pugi::xml_node element;
+  // Built once when its text can only ever build the same action; null: built from the element each time.
+  eng::IntrusivePtr<eng::Action> prototype;
+};
+
+struct PreparedEvent {
+  pugi::xml_node element;
+  std::string type;
+  std::vector<std::pair<std::string, PreparedText>> params;
+  std::vector<std::pair<std::string, pugi::xml_node>> entities;
+};
+
+struct PreparedList {
+  PreparedText name;
+  std::vector<PreparedEvent> events;
+};
+
+struct PreparedElement {
+  enum class Kind { children, items, nonscissor, actions, events, entity };
+  Kind kind;
+  pugi::xml_node element;
+  std::string tag;
+  std::vector<PreparedAction> actions;
+  std::vector<PreparedList> lists;
+};
+
+struct PreparedDescription {
+  unsigned long long battle = 0;
+  // False when the root names a template: it is then applied the loader's way every time.
+  bool usable = false;
+  std::vector<PreparedAttribute> attributes;
+  std::vector<PreparedElement> elements;
+};
+
+std::unordered_map<std::uint64_t, PreparedDescription>& preparedDescriptions()
+{
+  static auto* prepared = new std::unordered_map<std::uint64_t, PreparedDescription>();
+  return *prepared;
+}
+
+std::string elementPathOf(const void* element)
+{
+  return xmlLoader::elementPath(
+      pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(element))));
+}
+
+bool builtAlike(const char* actionText)
+{
+  // A range ("a..b") draws a random number whenever its action is built; a macro may change between builds.
+  const std::string_view text = actionText;
+  return text.find("..") == std::string_view::npos && text.find(macros::kDelimiter) == std::string_view::npos;
+}
+
+PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battle)
+{
+  PreparedDescription p;
+  p.battle = battle;
+  if (!macros::parse(root.attribute("template").as_string()).empty())
+    return p;
+  p.usable = true;
+  for (pugi::xml_attribute attr : root.attributes()) {
+    const std::string name = attr.name();
+    if (name == "template")
+      continue;
+    p.attributes.push_back({name, xmlLoader::strToPropertyType(name), PreparedText(attr.value())});
+  }
+  for (pugi::xml_node child : root.children()) {
+    if (child.type() != pugi::node_element)
+      continue;
+    PreparedElement e{PreparedElement::Kind::entity, child, child.name(), {}, {}};
+    const std::string_view t = e.tag;
+    if (t == "children")
+      e.kind = PreparedElement::Kind::children;
+    else if (t == "items")
+      e.kind = PreparedElement::Kind::items;
+    else if (t == "children_nonscissor")
+      e.kind = PreparedElement::Kind::nonscissor;
+    else if (t == "actions") {
+      e.kind = PreparedElement::Kind::actions;
+      for (pugi::xml_node a : child.children()) {
+        if (a.type() != pugi::node_element)
+          continue;
+        PreparedAction action{a.attribute("name").as_string(), a, nullptr};
+        if (builtAlike(a.attribute("value").as_string()))
+          action.prototype = xmlLoader::load_action(a);
+        e.actions.push_back(std::move(action));
+      }
+    } else if (t == "events") {
+      e.kind = PreparedElement::Kind::events;
+      for (pugi::xml_node list : child.children()) {
+        if (list.type() != pugi::node_element)
+          continue;
+        PreparedList l{PreparedText(list.attribute("name").as_string()), {}};
+        for (pugi::xml_node item : list.children()) {
+          if (item.type() != pugi::node_element)
+            continue;
+          PreparedEvent event{item, item.name(), {}, {}};
+          for (pugi::xml_attribute a : item.attributes())
+            event.params.emplace_back(a.name(), PreparedText(a.value()));
+          for (pugi::xml_node c : item.children())
+            if (c.type() == pugi::node_element)
+              event.entities.emplace_back(c.name(), c);
+          l.events.push_back(std::move(event));
+        }
+        e.lists.push_back(std::move(l));
+      }
+    }
+    p.elements.push_back(std::move(e));
+  }
+  return p;
+}
+
 } // namespace
+
+void Bullet::loadDescription(const pugi::xml_node& root, std::uint64_t serial)
+{
+  const unsigned long long battle = descriptions::battle();
+  auto& all = preparedDescriptions();
+  const auto it = serial != 0 && battle != 0 ? all.find(serial) : all.end();
+  if (it == all.end() || it->second.battle != battle) {
+    // Outside a battle, or the first bullet of this parse in this battle: the loader's way, which also
+    // reports what is wrong with the description.
+    Unit::loadDescription(root, serial);
+    if (serial == 0 || battle == 0)
+      return;
+    for (auto old = all.begin(); old != all.end();)
+      old = old->second.battle != battle ? all.erase(old) : std::next(old);
+    all[serial] = prepare(root, battle);
+    return;
+  }
+  const PreparedDescription& p = it->second;
+  if (!p.usable) {
+    Unit::loadDescription(root, serial);
+    return;
+  }
+  // What NodeExt::load and the loader's element application do, in their order.
+  NodeExt* ext = this;
+  eng::Node* node = this;
+  const xmlLoader::DirectoryGuard loading(ext);
+  const xmlLoader::DirectoryGuard applying(ext);
+  const eng::ReadingScope reading(eng::ReadingScope::LazyElement{elementPathOf, root.internal_object()});
+  std::string storage;
+  for (const PreparedAttribute& a : p.attributes) {
+    const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(a.name.c_str());
+    const std::string& value = a.text.value(storage);
+    if (ext->setProperty(a.id, value) || xmlLoader::setProperty(node, a.id, value) ||
+        ext->setProperty(a.name, a.text.raw))
+      continue;
+    report_once_in_reading("property with name[" + std::to_string(a.id) + "] not dispathed node by name[" +
+                           getName() + "] (attribute \"" + a.name + "\" of " + xmlLoader::elementPath(root) +
+                           ": the node it is applied to does not take it)");
+  }
+  for (const PreparedElement& e : p.elements) {
+    switch (e.kind) {
+    case PreparedElement::Kind::children: xmlLoader::load_children(node, e.element); break;
+    case PreparedElement::Kind::items: xmlLoader::load_scrollmenu_items(node, e.element); break;
+    case PreparedElement::Kind::nonscissor: xmlLoader::load_nonscissor_children(node, e.element); break;
+    case PreparedElement::Kind::actions:
+      for (const PreparedAction& a : e.actions) {
+        auto action = a.prototype ? a.prototype->clone() : xmlLoader::load_action(a.element);
+        if (!action) {
+          log_once("%s: name=[%s]: expected an action text in \"value\"",
+                   xmlLoader::elementPath(a.element).c_str(), a.name.c_str());
+          NodeExt::_actions.erase(a.name);
+          continue;
+        }
+        setAction(a.name, action);
+      }
+      break;
+    case PreparedElement::Kind::events:
+      for (const PreparedList& l : e.lists) {
+        EventsList& events = NodeExt::_events[l.name.value(storage)];
+        for (const PreparedEvent& item : l.events) {
+          EventPtr event = EventBase::create(item.type);
+          if (!event) {
+            log_once("%s: unknown event [%s]", xmlLoader::elementPath(item.element).c_str(),
+                     item.type.c_str());
+            continue;
+          }
+          for (const auto& [name, text] : item.params)
+            event->setParam(name, text.value(storage));
+          for (const auto& [name, element] : item.entities)
+            event->loadXmlEntity(name, element);
+          events.push_back(event);
+        }
+      }
+      break;
+    case PreparedElement::Kind::entity:
+      if (!loadXmlEntity(e.tag, e.element))
+        report_once_in_reading("xml node will not reading. path=[" + xmlLoader::elementPath(e.element) + "]");
+      break;
+    }
+  }
+}
 
 Bullet::Bullet()
 {
