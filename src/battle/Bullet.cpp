@@ -9,10 +9,14 @@
 #include "foundation/Convert.h"
 #include "foundation/LogOnce.h"
 #include "foundation/Macros.h"
+#include "framework/Factory.h"
+#include "framework/FailedCasts.h"
+#include "framework/ScrollMenu.h"
 #include "framework/xmlLoader.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
@@ -29,11 +33,13 @@ constexpr float kMinParabolicDuration = 0.05f;
 
 // ---- a bullet description worked out once per battle ------------------------------------------------------
 // Every shot builds its bullet, and reading the description's XML for each one (property names looked up,
-// macros expanded, action texts built) was most of a shot. What applying the root element does is kept per
-// battle and replayed: the same setters with the same texts in the same order, so every value and every
-// random draw of a setter stays as it was. What may differ from one build to the next is done again each
-// time: a text with a macro is expanded again, an action text with a random range is built again, and
-// children, machine and other entities are handed to the loader as before.
+// macros expanded, nodes found by type name, action texts built) was most of a shot. What applying it does
+// is kept per battle and replayed: the same setters with the same texts in the same order, on the same
+// nodes, so every value and every random draw of a setter stays as it was. The replay follows the node
+// loader step by step (xmlLoader's element application); what may differ from one build to the next is
+// done again each time: a text with a macro is expanded again, an action text with a random range is built
+// again, and what the replay does not cover (templates, paths, machine and other entities) is handed to
+// the loader as before.
 
 /// An attribute value as the loader hands it on: expanded once when it holds no macro.
 struct PreparedText {
@@ -78,21 +84,37 @@ struct PreparedList {
   std::vector<PreparedEvent> events;
 };
 
-struct PreparedElement {
-  enum class Kind { children, items, nonscissor, actions, events, entity };
-  Kind kind;
+struct PreparedNode;
+
+/// What applying an element does: its attributes, then its child elements in order.
+struct PreparedBody {
+  struct Element {
+    enum class Kind { children, loaderChildren, items, nonscissor, actions, events, entity };
+    Kind kind;
+    pugi::xml_node element;
+    std::string tag;
+    std::vector<PreparedNode> nodes;
+    std::vector<PreparedAction> actions;
+    std::vector<PreparedList> lists;
+  };
   pugi::xml_node element;
-  std::string tag;
-  std::vector<PreparedAction> actions;
-  std::vector<PreparedList> lists;
+  std::vector<PreparedAttribute> attributes;
+  std::vector<Element> elements;
+};
+
+/// A "node" of a "children" element with no template and no path: found among the parent's children by
+/// name, else built by type.
+struct PreparedNode {
+  PreparedText name;
+  PreparedText type;
+  PreparedBody body;
 };
 
 struct PreparedDescription {
   unsigned long long battle = 0;
   // False when the root names a template: it is then applied the loader's way every time.
   bool usable = false;
-  std::vector<PreparedAttribute> attributes;
-  std::vector<PreparedElement> elements;
+  PreparedBody root;
 };
 
 std::unordered_map<std::uint64_t, PreparedDescription>& preparedDescriptions()
@@ -114,32 +136,56 @@ bool builtAlike(const char* actionText)
   return text.find("..") == std::string_view::npos && text.find(macros::kDelimiter) == std::string_view::npos;
 }
 
-PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battle)
+PreparedBody prepareBody(const pugi::xml_node& element);
+
+/// The nodes of a "children" element, or false when one of them needs the loader (a template or a path).
+bool prepareNodes(const pugi::xml_node& children, std::vector<PreparedNode>& out)
 {
-  PreparedDescription p;
-  p.battle = battle;
-  if (!macros::parse(root.attribute("template").as_string()).empty())
-    return p;
-  p.usable = true;
-  for (pugi::xml_attribute attr : root.attributes()) {
+  for (pugi::xml_node child : children.children("node")) {
+    // The first attribute of a name counts, as in the loader.
+    pugi::xml_attribute templ, path, name, type;
+    for (pugi::xml_attribute a : child.attributes()) {
+      const std::string_view n = a.name();
+      if (n == "template" && !templ)
+        templ = a;
+      else if (n == "path" && !path)
+        path = a;
+      else if (n == "name" && !name)
+        name = a;
+      else if (n == "type" && !type)
+        type = a;
+    }
+    if (*templ.as_string() || *path.as_string())
+      return false;
+    out.push_back({PreparedText(name.as_string()), PreparedText(type.as_string()), prepareBody(child)});
+  }
+  return true;
+}
+
+PreparedBody prepareBody(const pugi::xml_node& element)
+{
+  PreparedBody body;
+  body.element = element;
+  for (pugi::xml_attribute attr : element.attributes()) {
     const std::string name = attr.name();
     if (name == "template")
       continue;
-    p.attributes.push_back({name, xmlLoader::strToPropertyType(name), PreparedText(attr.value())});
+    body.attributes.push_back({name, xmlLoader::strToPropertyType(name), PreparedText(attr.value())});
   }
-  for (pugi::xml_node child : root.children()) {
+  using Kind = PreparedBody::Element::Kind;
+  for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element)
       continue;
-    PreparedElement e{PreparedElement::Kind::entity, child, child.name(), {}, {}};
+    PreparedBody::Element e{Kind::entity, child, child.name(), {}, {}, {}};
     const std::string_view t = e.tag;
     if (t == "children")
-      e.kind = PreparedElement::Kind::children;
+      e.kind = prepareNodes(child, e.nodes) ? Kind::children : Kind::loaderChildren;
     else if (t == "items")
-      e.kind = PreparedElement::Kind::items;
+      e.kind = Kind::items;
     else if (t == "children_nonscissor")
-      e.kind = PreparedElement::Kind::nonscissor;
+      e.kind = Kind::nonscissor;
     else if (t == "actions") {
-      e.kind = PreparedElement::Kind::actions;
+      e.kind = Kind::actions;
       for (pugi::xml_node a : child.children()) {
         if (a.type() != pugi::node_element)
           continue;
@@ -149,7 +195,7 @@ PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battl
         e.actions.push_back(std::move(action));
       }
     } else if (t == "events") {
-      e.kind = PreparedElement::Kind::events;
+      e.kind = Kind::events;
       for (pugi::xml_node list : child.children()) {
         if (list.type() != pugi::node_element)
           continue;
@@ -168,9 +214,121 @@ PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battl
         e.lists.push_back(std::move(l));
       }
     }
-    p.elements.push_back(std::move(e));
+    body.elements.push_back(std::move(e));
   }
+  return body;
+}
+
+PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battle)
+{
+  PreparedDescription p;
+  p.battle = battle;
+  if (!macros::parse(root.attribute("template").as_string()).empty())
+    return p;
+  p.usable = true;
+  p.root = prepareBody(root);
   return p;
+}
+
+/// The bullet's own event lists: an extended node other than the bullet takes its lists from the loader.
+using EventLists = std::map<std::string, EventsList>;
+
+void applyBody(eng::Node* node, const PreparedBody& body, EventLists* lists, std::string& storage);
+
+void applyNodes(eng::Node* parent, const std::vector<PreparedNode>& nodes, std::string& storage)
+{
+  for (const PreparedNode& n : nodes) {
+    xmlLoader::NodePtr node;
+    const std::string& name = n.name.value(storage);
+    if (!name.empty()) {
+      // A scroll menu keeps its clipped children in a container of its own.
+      if (auto* menu = castRememberingFailures<ScrollMenu>(parent))
+        node = menu->getChildByName(name);
+      if (!node)
+        node = parent->getChildByName(name);
+    }
+    if (!node) {
+      const std::string type = n.type.value(storage);
+      node = eng::dynamic_pointer_cast<eng::Node>(Factory::shared().build(type));
+      if (!node && !type.empty())
+        report_once_in_reading(xmlLoader::elementPath(n.body.element) + ": type=[" + type +
+                               "]: expected a node type the factory knows");
+    }
+    if (!node)
+      continue;
+    applyBody(node.get(), n.body, nullptr, storage);
+    if (!node->getParent())
+      parent->addChild(node, node->getLocalZOrder());
+  }
+}
+
+void applyBody(eng::Node* node, const PreparedBody& body, EventLists* lists, std::string& storage)
+{
+  NodeExt* ext = toNodeExt(node);
+  const xmlLoader::DirectoryGuard guard(ext);
+  const eng::ReadingScope reading(
+      eng::ReadingScope::LazyElement{elementPathOf, body.element.internal_object()});
+  for (const PreparedAttribute& a : body.attributes) {
+    const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(a.name.c_str());
+    const std::string& value = a.text.value(storage);
+    if ((ext && ext->setProperty(a.id, value)) || xmlLoader::setProperty(node, a.id, value) ||
+        (ext && ext->setProperty(a.name, a.text.raw)))
+      continue;
+    report_once_in_reading("property with name[" + std::to_string(a.id) + "] not dispathed node by name[" +
+                           node->getName() + "] (attribute \"" + a.name + "\" of " +
+                           xmlLoader::elementPath(body.element) +
+                           ": the node it is applied to does not take it)");
+  }
+  using Kind = PreparedBody::Element::Kind;
+  for (const PreparedBody::Element& e : body.elements) {
+    if ((e.kind == Kind::actions || e.kind == Kind::events) && !ext) {
+      report_once_in_reading("xml node will not reading. path=[" + xmlLoader::elementPath(e.element) +
+                             "]: expected an extended node for [" + e.tag + "]");
+      continue;
+    }
+    switch (e.kind) {
+    case Kind::children: applyNodes(node, e.nodes, storage); break;
+    case Kind::loaderChildren: xmlLoader::load_children(node, e.element); break;
+    case Kind::items: xmlLoader::load_scrollmenu_items(node, e.element); break;
+    case Kind::nonscissor: xmlLoader::load_nonscissor_children(node, e.element); break;
+    case Kind::actions:
+      for (const PreparedAction& a : e.actions) {
+        auto action = a.prototype ? a.prototype->clone() : xmlLoader::load_action(a.element);
+        if (!action)
+          log_once("%s: name=[%s]: expected an action text in \"value\"",
+                   xmlLoader::elementPath(a.element).c_str(), a.name.c_str());
+        // A null action takes the name's earlier action away, as in the loader.
+        ext->setAction(a.name, action);
+      }
+      break;
+    case Kind::events:
+      if (!lists) {
+        ext->loadEvents(e.element);
+        break;
+      }
+      for (const PreparedList& l : e.lists) {
+        EventsList& events = (*lists)[l.name.value(storage)];
+        for (const PreparedEvent& item : l.events) {
+          EventPtr event = EventBase::create(item.type);
+          if (!event) {
+            log_once("%s: unknown event [%s]", xmlLoader::elementPath(item.element).c_str(),
+                     item.type.c_str());
+            continue;
+          }
+          for (const auto& [name, text] : item.params)
+            event->setParam(name, text.value(storage));
+          for (const auto& [name, element] : item.entities)
+            event->loadXmlEntity(name, element);
+          events.push_back(event);
+        }
+      }
+      break;
+    case Kind::entity:
+      if (!ext || !ext->loadXmlEntity(e.tag, e.element))
+        report_once_in_reading("xml node will not reading. path=[" + xmlLoader::elementPath(e.element) + "]");
+      break;
+    }
+  }
 }
 
 } // namespace
@@ -196,64 +354,10 @@ void Bullet::loadDescription(const pugi::xml_node& root, std::uint64_t serial)
     Unit::loadDescription(root, serial);
     return;
   }
-  // What NodeExt::load and the loader's element application do, in their order.
-  NodeExt* ext = this;
-  eng::Node* node = this;
-  const xmlLoader::DirectoryGuard loading(ext);
-  const xmlLoader::DirectoryGuard applying(ext);
-  const eng::ReadingScope reading(eng::ReadingScope::LazyElement{elementPathOf, root.internal_object()});
+  // NodeExt::load books the node as a directory around the element's application, which books it again.
+  const xmlLoader::DirectoryGuard loading(this);
   std::string storage;
-  for (const PreparedAttribute& a : p.attributes) {
-    const eng::ReadingScope attribute = eng::ReadingScope::attributeOfOuter(a.name.c_str());
-    const std::string& value = a.text.value(storage);
-    if (ext->setProperty(a.id, value) || xmlLoader::setProperty(node, a.id, value) ||
-        ext->setProperty(a.name, a.text.raw))
-      continue;
-    report_once_in_reading("property with name[" + std::to_string(a.id) + "] not dispathed node by name[" +
-                           getName() + "] (attribute \"" + a.name + "\" of " + xmlLoader::elementPath(root) +
-                           ": the node it is applied to does not take it)");
-  }
-  for (const PreparedElement& e : p.elements) {
-    switch (e.kind) {
-    case PreparedElement::Kind::children: xmlLoader::load_children(node, e.element); break;
-    case PreparedElement::Kind::items: xmlLoader::load_scrollmenu_items(node, e.element); break;
-    case PreparedElement::Kind::nonscissor: xmlLoader::load_nonscissor_children(node, e.element); break;
-    case PreparedElement::Kind::actions:
-      for (const PreparedAction& a : e.actions) {
-        auto action = a.prototype ? a.prototype->clone() : xmlLoader::load_action(a.element);
-        if (!action) {
-          log_once("%s: name=[%s]: expected an action text in \"value\"",
-                   xmlLoader::elementPath(a.element).c_str(), a.name.c_str());
-          NodeExt::_actions.erase(a.name);
-          continue;
-        }
-        setAction(a.name, action);
-      }
-      break;
-    case PreparedElement::Kind::events:
-      for (const PreparedList& l : e.lists) {
-        EventsList& events = NodeExt::_events[l.name.value(storage)];
-        for (const PreparedEvent& item : l.events) {
-          EventPtr event = EventBase::create(item.type);
-          if (!event) {
-            log_once("%s: unknown event [%s]", xmlLoader::elementPath(item.element).c_str(),
-                     item.type.c_str());
-            continue;
-          }
-          for (const auto& [name, text] : item.params)
-            event->setParam(name, text.value(storage));
-          for (const auto& [name, element] : item.entities)
-            event->loadXmlEntity(name, element);
-          events.push_back(event);
-        }
-      }
-      break;
-    case PreparedElement::Kind::entity:
-      if (!loadXmlEntity(e.tag, e.element))
-        report_once_in_reading("xml node will not reading. path=[" + xmlLoader::elementPath(e.element) + "]");
-      break;
-    }
-  }
+  applyBody(this, p.root, &(this->NodeExt::_events), storage);
 }
 
 Bullet::Bullet()

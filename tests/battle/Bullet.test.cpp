@@ -37,6 +37,20 @@ void namesIn(const pugi::xml_node& root, std::vector<std::string>& events, std::
     actions.push_back(a.attribute("name").as_string());
 }
 
+/// What the scene dump leaves out of each node of the tree.
+void looks(eng::Node* node, std::ostringstream& out)
+{
+  out << "\n"
+      << node->getName() << ": opacity=" << int(node->getOpacity()) << " colour=" << int(node->getColor().r)
+      << "," << int(node->getColor().g) << "," << int(node->getColor().b) << " scale=" << node->getScaleX()
+      << "," << node->getScaleY() << " rotation=" << node->getRotation()
+      << " anchor=" << node->getAnchorPoint().x << "," << node->getAnchorPoint().y
+      << " tag=" << node->getTag() << " z=" << node->getLocalZOrder() << " visible=" << node->isVisible()
+      << " children=" << node->getChildren().size();
+  for (const auto& child : node->getChildren())
+    looks(child.get(), out);
+}
+
 /// Everything a built bullet is made of that the battle or the screen reads, as text.
 std::string describe(Bullet& b, const pugi::xml_node& root)
 {
@@ -87,6 +101,7 @@ std::string describe(Bullet& b, const pugi::xml_node& root)
           << "," << target->getRotation() << "," << int(target->getColor().r) << "]";
     }
   }
+  looks(&b, out);
   out << "\n" << dumpSceneJson(&b);
   // The bullet made as many random draws as the loader's one did.
   out << "\nnext draw " << std::rand();
@@ -109,7 +124,7 @@ TEST(BulletDescription, EveryBulletBuiltInABattleIsTheOneTheLoaderBuilds)
   for (const auto& entry : fs::directory_iterator(BG_RESOURCES_DIR "/ini/units/bullets"))
     all.push_back({BG_RESOURCES_DIR, "ini/units/bullets/" + entry.path().filename().string()});
   for (const char* file : {"bullet_line.xml", "bullet_parabolic.xml", "bullet_stuck.xml", "bullet_varied.xml",
-                           "bullet_templated.xml"})
+                           "bullet_templated.xml", "bullet_children_template.xml"})
     all.push_back({BG_FIXTURES_DIR "/battle/units", std::string("ini/units/") + file});
   ASSERT_GT(all.size(), 5u) << "the shipped bullets were found";
 
