@@ -233,7 +233,9 @@ PreparedDescription prepare(const pugi::xml_node& root, unsigned long long battl
 /// The bullet's own event lists: an extended node other than the bullet takes its lists from the loader.
 using EventLists = std::map<std::string, EventsList>;
 
-void applyBody(eng::Node* node, const PreparedBody& body, EventLists* lists, std::string& storage);
+/// `ext` is the node as an extended node (or null).
+void applyBody(eng::Node* node, NodeExt* ext, const PreparedBody& body, EventLists* lists,
+               std::string& storage);
 
 void applyNodes(eng::Node* parent, const std::vector<PreparedNode>& nodes, std::string& storage)
 {
@@ -256,15 +258,15 @@ void applyNodes(eng::Node* parent, const std::vector<PreparedNode>& nodes, std::
     }
     if (!node)
       continue;
-    applyBody(node.get(), n.body, nullptr, storage);
+    applyBody(node.get(), toNodeExt(node.get()), n.body, nullptr, storage);
     if (!node->getParent())
       parent->addChild(node, node->getLocalZOrder());
   }
 }
 
-void applyBody(eng::Node* node, const PreparedBody& body, EventLists* lists, std::string& storage)
+void applyBody(eng::Node* node, NodeExt* ext, const PreparedBody& body, EventLists* lists,
+               std::string& storage)
 {
-  NodeExt* ext = toNodeExt(node);
   const xmlLoader::DirectoryGuard guard(ext);
   const eng::ReadingScope reading(
       eng::ReadingScope::LazyElement{elementPathOf, body.element.internal_object()});
@@ -357,7 +359,8 @@ void Bullet::loadDescription(const pugi::xml_node& root, std::uint64_t serial)
   // NodeExt::load books the node as a directory around the element's application, which books it again.
   const xmlLoader::DirectoryGuard loading(this);
   std::string storage;
-  applyBody(this, p.root, &(this->NodeExt::_events), storage);
+  // The bullet is its own extended node: no cross cast to find it.
+  applyBody(this, this, p.root, &(this->NodeExt::_events), storage);
 }
 
 Bullet::Bullet()
