@@ -81,9 +81,11 @@ std::string describe(Bullet& b, const pugi::xml_node& root)
   for (const std::string& name : events) {
     out << "\nevents " << name << ":";
     if (const EventsList* list = b.getEventsList(name))
-      for (const EventPtr& event : *list)
-        out << " " << typeid(*event).name() << "(" << event->getParam("action") << ","
+      for (const EventPtr& event : *list) {
+        const EventBase& kind = *event; // named first: clang warns of a call inside typeid
+        out << " " << typeid(kind).name() << "(" << event->getParam("action") << ","
             << event->getParam("state") << "," << event->getPathToTarget() << ")";
+      }
   }
   for (const std::string& name : actions) {
     out << "\naction " << name << ":";
@@ -91,7 +93,8 @@ std::string describe(Bullet& b, const pugi::xml_node& root)
     if (!action)
       continue;
     // What the action does when an event runs it (a copy, as the events do).
-    out << " tag=" << action->getTag() << " " << typeid(*action).name();
+    const eng::Action& kind = *action;
+    out << " tag=" << action->getTag() << " " << typeid(kind).name();
     auto copy = action->clone();
     auto target = eng::Node::create();
     copy->startWithTarget(target.get());
