@@ -41,6 +41,10 @@ public:
 
 protected:
   void readyfireStep(float dt) override;
+  /// Within a battle, the first bullet of a description is built the loader's way and the next ones from
+  /// what that description was worked out to be (the same calls in the same order, without reading the XML
+  /// again).
+  void loadDescription(const pugi::xml_node& root, std::uint64_t serial) override;
   bool isShot() const override { return true; }
 
 private:

@@ -17,6 +17,7 @@ struct Entry {
   long long modified = 0; // nanoseconds
   // The battle in which the file was last looked at on disk (0: none).
   unsigned long long checkedIn = 0;
+  std::uint64_t serial = 0;
   std::unique_ptr<pugi::xml_document> doc;
 };
 
@@ -24,6 +25,7 @@ struct Entry {
 // file on disk each time was a sixth of a shot.
 unsigned long long g_battle = 0;
 unsigned long long g_battles = 0;
+std::uint64_t g_parses = 0;
 
 std::unordered_map<std::string, Entry>& entries()
 {
@@ -45,12 +47,21 @@ bool fileStamp(const std::string& path, long long& size, long long& modified)
 
 const pugi::xml_document* unit(const std::string& fullPath)
 {
+  std::uint64_t serial = 0;
+  return unit(fullPath, serial);
+}
+
+const pugi::xml_document* unit(const std::string& fullPath, std::uint64_t& serial)
+{
+  serial = 0;
   if (fullPath.empty())
     return nullptr;
   if (g_battle != 0) {
     const auto it = entries().find(fullPath);
-    if (it != entries().end() && it->second.doc && it->second.checkedIn == g_battle)
+    if (it != entries().end() && it->second.doc && it->second.checkedIn == g_battle) {
+      serial = it->second.serial;
       return it->second.doc.get();
+    }
   }
   long long size = 0, modified = 0;
   if (!fileStamp(fullPath, size, modified)) {
@@ -60,6 +71,7 @@ const pugi::xml_document* unit(const std::string& fullPath)
   Entry& e = entries()[fullPath];
   if (e.doc && e.size == size && e.modified == modified) {
     e.checkedIn = g_battle;
+    serial = e.serial;
     return e.doc.get();
   }
   auto doc = std::make_unique<pugi::xml_document>();
@@ -73,7 +85,14 @@ const pugi::xml_document* unit(const std::string& fullPath)
   e.modified = modified;
   e.doc = std::move(doc);
   e.checkedIn = g_battle;
+  e.serial = ++g_parses;
+  serial = e.serial;
   return e.doc.get();
+}
+
+unsigned long long battle()
+{
+  return g_battle;
 }
 
 void beginBattle()

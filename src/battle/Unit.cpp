@@ -66,9 +66,10 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
   // the previous unit of the type is tried without asking the file system once more; a file gone from
   // there is looked for again.
   const std::string cached = eng::FileUtils::getInstance().cachedFullPathForFilename(_file);
-  const pugi::xml_document* doc = cached.empty() ? nullptr : descriptions::unit(cached);
+  std::uint64_t serial = 0;
+  const pugi::xml_document* doc = cached.empty() ? nullptr : descriptions::unit(cached, serial);
   if (!doc)
-    doc = descriptions::unit(resourceFullPath(_file));
+    doc = descriptions::unit(resourceFullPath(_file), serial);
   // A unit that cannot be read must not exist: an invisible default creep would block its wave for ever.
   if (!doc) {
     report_once(_file, "",
@@ -78,7 +79,7 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
   }
   {
     const eng::ReadingScope reading(_file);
-    NodeExt::load(doc->first_child());
+    loadDescription(doc->first_child(), serial);
   }
   placeHealthIndicator();
 
@@ -99,6 +100,11 @@ bool Unit::init(const std::string& directory, const std::string& fileName, Unit*
     _timer = previous->getTimer();
   }
   return true;
+}
+
+void Unit::loadDescription(const pugi::xml_node& root, std::uint64_t)
+{
+  NodeExt::load(root);
 }
 
 GameBoard* Unit::board() const

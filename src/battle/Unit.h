@@ -196,6 +196,9 @@ protected:
   /// A shot (a bullet) is never hit and never upgraded: it is built without a health bar and without
   /// reading its research level.
   virtual bool isShot() const { return false; }
+  /// Applies the root element of the unit's description; `serial` names that parse of the file (see
+  /// descriptions::unit).
+  virtual void loadDescription(const pugi::xml_node& root, std::uint64_t serial);
   /// Puts the health bar above the unit's picture ("skin").
   void placeHealthIndicator();
   /// Turn toward the first target (skipped when it stands on the unit).

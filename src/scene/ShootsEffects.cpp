@@ -598,14 +598,33 @@ void ShootsEffectsIce::computePoints(const eng::Vec2& center, std::vector<eng::V
 
 namespace {
 
-/// The parsed effect description: a tower's "effect_on_shoot" text is the same at every shot.
-std::unordered_map<std::string, ParamCollection>& parsedEffects()
+enum class EffectType { none, bullet, laser, lighting, fire, medic, ice, freezing };
+
+/// A tower's "effect_on_shoot" text (the same at every shot) as parsed, with its type read once.
+struct ParsedEffect {
+  ParamCollection params;
+  EffectType type = EffectType::none;
+};
+
+EffectType effectType(const std::string& name)
 {
-  static auto* parsed = new std::unordered_map<std::string, ParamCollection>();
+  static const std::pair<const char*, EffectType> kTypes[] = {
+      {"bullet", EffectType::bullet},    {"laser", EffectType::laser}, {"lighting", EffectType::lighting},
+      {"fire", EffectType::fire},        {"medic", EffectType::medic}, {"ice", EffectType::ice},
+      {"freezing", EffectType::freezing}};
+  for (const auto& [text, type] : kTypes)
+    if (name == text)
+      return type;
+  return EffectType::none;
+}
+
+std::unordered_map<std::string, ParsedEffect>& parsedEffects()
+{
+  static auto* parsed = new std::unordered_map<std::string, ParsedEffect>();
   return *parsed;
 }
 
-const ParamCollection& effectParams(const std::string& description)
+const ParsedEffect& effectParams(const std::string& description)
 {
   auto* parsed = &parsedEffects();
   const auto it = parsed->find(description);
@@ -613,7 +632,9 @@ const ParamCollection& effectParams(const std::string& description)
     return it->second;
   if (parsed->size() >= 256)
     parsed->clear();
-  return parsed->emplace(description, ParamCollection(description)).first->second;
+  ParsedEffect effect{ParamCollection(description), EffectType::none};
+  effect.type = effectType(effect.params.get("type", ""));
+  return parsed->emplace(description, std::move(effect)).first->second;
 }
 
 } // namespace
@@ -624,32 +645,39 @@ std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Un
   std::vector<eng::IntrusivePtr<eng::Node>> out;
   if (!attacker || !target || description.empty())
     return out;
-  const ParamCollection& pc = effectParams(description);
-  const std::string type = pc.get("type", "");
+  const ParsedEffect& parsed = effectParams(description);
+  const ParamCollection& pc = parsed.params;
   auto push = [&out](eng::IntrusivePtr<eng::Node> n) {
     if (n)
       out.push_back(std::move(n));
   };
-  if (type == "bullet") {
-    push(splash(target->getPosition()));
-  } else if (type == "laser") {
-    push(laser(attacker, target, pc));
-  } else if (type == "lighting") {
+  switch (parsed.type) {
+  case EffectType::none: break;
+  case EffectType::bullet: push(splash(target->getPosition())); break;
+  case EffectType::laser: push(laser(attacker, target, pc)); break;
+  case EffectType::lighting: {
     const std::string key = "offset" + std::to_string(attacker->getMover().getCurrentAngle());
     const std::string text = pc.isExist(key) ? pc.get(key) : pc.get("offset", "");
     auto bolt = eng::make<Lightning>();
     if (bolt->init(attacker, target, text.empty() ? eng::Vec2{} : strToPoint(text)))
       push(bolt);
+    // A unit that already shows a crackle (or flames, below) gets no second one: its anchor texts are not
+    // read again.
+    if (ShootsEffectsElectro::units().count(target))
+      break;
     const bool big = target->getParamCollection().get("electro_size", "") == "big";
     push(ShootsEffectsElectro::create(target, pointParam(target, "electro_pos"),
                                       big ? ShootsEffectsElectro::tank : ShootsEffectsElectro::man,
                                       floatParam(target, "electro_scale", 1)));
-  } else if (type == "fire") {
-    push(ShootsEffectsFire::create(target, pointParam(target, "fire_pos"),
-                                   floatParam(target, "fire_scale", 1)));
-  } else if (type == "medic") {
-    push(healing(target, pc));
-  } else if (type == "ice") {
+    break;
+  }
+  case EffectType::fire:
+    if (!ShootsEffectsFire::units().count(target))
+      push(ShootsEffectsFire::create(target, pointParam(target, "fire_pos"),
+                                     floatParam(target, "fire_scale", 1)));
+    break;
+  case EffectType::medic: push(healing(target, pc)); break;
+  case EffectType::ice: {
     const float duration = attacker->getEffect().velocityTime;
     auto& rings = ShootsEffectsIce::rings();
     const auto it = rings.find(attacker);
@@ -665,12 +693,16 @@ std::vector<eng::IntrusivePtr<eng::Node>> ShootsEffectsCreate(Unit* attacker, Un
           push(patch);
         }
     }
-  } else if (type == "freezing") {
+    break;
+  }
+  case EffectType::freezing: {
     const std::string center = pc.get("center", "");
     push(ShootsEffectsFreezing::create(target, pointParam(target, "freezing_pos"),
                                        floatParam(target, "freezing_scale", 1), strToInt(pc.get("z", "2")),
                                        strToBool(pc.get("hideunit", "yes")),
                                        center.empty() ? eng::Vec2{0.5f, 0} : strToPoint(center)));
+    break;
+  }
   }
   return out;
 }

@@ -146,3 +146,28 @@ TEST_F(ShootsEffectsTest, SplashesShowTheFramesOfTheAtlasLoadedNow)
   EXPECT_TRUE(ofTheAtlas(after)) << "a splash after the atlas was loaded again shows the new atlas' frames";
   EXPECT_NE(after, first);
 }
+
+TEST_F(ShootsEffectsTest, EachKindMakesItsOwnNodesAndAShockedUnitNoSecondCrackle)
+{
+  creep->getEffect().electroTotal = 10;
+  creep->getEffect().fireTotal = 10;
+  const struct {
+    const char* description;
+    std::size_t made;
+  } cases[] = {
+      {"type:bullet", 1},   {"type:laser", 1}, {"type:medic", 1},
+      {"type:lighting", 2}, // a bolt and the crackle on the shocked unit
+      {"type:lighting", 1}, // the crackle is still there: the bolt alone
+      {"type:fire", 1},     {"type:fire", 0},  {"type:Bullet", 0},
+  };
+  std::vector<eng::IntrusivePtr<eng::Node>> kept;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const auto made = ShootsEffectsCreate(tower.get(), creep.get(), c.description);
+    EXPECT_EQ(made.size(), c.made);
+    for (const auto& node : made) {
+      GameGS::getInstance()->addObject(node.get(), 0);
+      kept.push_back(node);
+    }
+  }
+}
