@@ -397,6 +397,18 @@ void GameBoard::eraseUnit(const Unit* unit)
   }
 }
 
+template <class Test, class Act> void GameBoard::forEachFromFirst(const Test& test, const Act& act)
+{
+  const auto first = std::find_if(_units.begin(), _units.end(), test);
+  if (first == _units.end())
+    return;
+  // Held while the acts run (they may change the list), the units before the first one too.
+  const UnitList units = _units;
+  for (auto it = units.begin() + (first - _units.begin()); it != units.end(); ++it)
+    if (test(*it))
+      act(*it);
+}
+
 GameBoard::FrameWalk::FrameWalk(GameBoard& board)
     : _board(board), _outer(board._walk), _units(board._units.size()), _dying(board._dying.size())
 {
@@ -503,12 +515,10 @@ void GameBoard::preDeath(const UnitPtr& unit)
       _view->createCloud(unit->getPosition());
     }
   }
-  // The copy is for captures that change the list; most deaths leave nobody aiming at the unit.
-  if (std::any_of(_units.begin(), _units.end(),
-                  [&](const UnitPtr& u) { return u->get_target() == unit.get(); }))
-    for (const UnitPtr& u : UnitList(_units))
-      if (u->get_target() == unit.get())
-        u->capture_target(nullptr);
+  // The copy is for captures that change the list; most deaths leave nobody aiming at the unit, and those
+  // before the first who does are not asked again.
+  const auto aimsAtUnit = [&](const UnitPtr& u) { return u->get_target() == unit.get(); };
+  forEachFromFirst(aimsAtUnit, [](const UnitPtr& u) { u->capture_target(nullptr); });
   _summons.erase(
       std::remove_if(_summons.begin(), _summons.end(), [&](const Summon& s) { return s.unit == unit; }),
       _summons.end());
@@ -558,10 +568,7 @@ void GameBoard::remove(const UnitPtr& unit)
     const auto& targets = u->getTargets();
     return std::any_of(targets.begin(), targets.end(), [&](const UnitPtr& t) { return t == unit; });
   };
-  if (std::any_of(_units.begin(), _units.end(), aimsAtUnit))
-    for (const UnitPtr& u : UnitList(_units))
-      if (aimsAtUnit(u))
-        u->capture_targets({});
+  forEachFromFirst(aimsAtUnit, [](const UnitPtr& u) { u->capture_targets({}); });
 }
 
 // --- kill record ----------------------------------------------------------------------------------

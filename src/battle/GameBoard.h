@@ -214,6 +214,8 @@ private:
   /// Every running walk holds what is about to leave (null: everything).
   void beforeLeaving(const Unit* unit);
   void updateUnits(float dt, FrameWalk& walk);
+  /// `act` on every unit that passes `test`, from the first one that does, over a held copy of the list.
+  template <class Test, class Act> void forEachFromFirst(const Test& test, const Act& act);
 
   bool anyCreep() const;
   void releaseUnits();

@@ -38,6 +38,9 @@ struct Scripted : Unit {
 struct BoardFrame : UnitsBoard {
   std::vector<std::string> log;
 
+  // The units go while the log they write to is still there.
+  void TearDown() override { board.clear(); }
+
   // Built, put on the board, and held by the board alone.
   Scripted* join(const std::string& name, UnitType type = UnitType::tower)
   {
@@ -105,6 +108,30 @@ TEST_F(BoardFrame, UnitsLeavingTheDyingListOrTheWholeBoardStillFinishTheFrame)
   EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "C", "~A", "~B", "~C"}));
   EXPECT_TRUE(board.getUnits().empty());
   keeper = nullptr;
+}
+
+// A unit that leaves the board or dies is taken from the aims of exactly those who aimed at it, wherever they
+// stand in the list.
+TEST_F(BoardFrame, LeavingOrDyingClearsExactlyTheAimsAtTheUnit)
+{
+  Scripted* first = join("T1");
+  Scripted* second = join("T2");
+  Scripted* third = join("T3");
+  const UnitPtr x(join("X", UnitType::creep)), y(join("Y", UnitType::creep));
+  first->capture_targets({y});
+  second->capture_targets({x});
+  third->capture_targets({y, x});
+  board.remove(x);
+  EXPECT_EQ(first->getTargets(), (std::vector<UnitPtr>{y}));
+  EXPECT_TRUE(second->getTargets().empty());
+  EXPECT_TRUE(third->getTargets().empty()) << "a list that holds it is emptied";
+
+  second->capture_targets({y});
+  board.preDeath(y);
+  for (Scripted* t : {first, second})
+    EXPECT_EQ(t->get_target(), nullptr) << t->name;
+  for (Scripted* t : {first, second, third})
+    t->clear();
 }
 
 // The configuration may change between frames (a level that sets its own map size, an option): the next
