@@ -1,4 +1,5 @@
-// @file Target assignment with 1,000 creeps and 80 towers: the literal walk against the grid.
+// @file Target assignment with 1,000 creeps and 80 towers (the literal walk against the grid) and on a board
+// of the shipped battles' size.
 #include "battle/Targeting.h"
 #include "battle/Unit.h"
 
@@ -49,10 +50,21 @@ void grid(benchmark::State& state)
     refreshTargetsForTowers(units, m);
 }
 
+// A board of the shipped battles' size (a few creeps, towers and their shots): what is left is the cost
+// per call and per attacker, paid every frame.
+void gridShipped(benchmark::State& state)
+{
+  const std::vector<UnitPtr> units = makeBoard(8, 14);
+  const TargetingMetrics m;
+  for (auto _ : state)
+    refreshTargetsForTowers(units, m);
+}
+
 } // namespace
 
 BENCHMARK(literal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(grid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(gridShipped)->Unit(benchmark::kNanosecond);
 
 // ---- whole board frames: the same board, targeting by the literal walk or by the grid ----------------
 

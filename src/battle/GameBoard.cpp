@@ -391,8 +391,72 @@ void GameBoard::eraseUnit(const Unit* unit)
 {
   const auto it =
       std::find_if(_units.begin(), _units.end(), [&](const UnitPtr& u) { return u.get() == unit; });
-  if (it != _units.end())
+  if (it != _units.end()) {
+    beforeLeaving(unit);
     _units.erase(it);
+  }
+}
+
+template <class Test, class Act> void GameBoard::forEachFromFirst(const Test& test, const Act& act)
+{
+  const auto first = std::find_if(_units.begin(), _units.end(), test);
+  if (first == _units.end())
+    return;
+  // Held while the acts run (they may change the list), the units before the first one too.
+  const UnitList units = _units;
+  for (auto it = units.begin() + (first - _units.begin()); it != units.end(); ++it)
+    if (test(*it))
+      act(*it);
+}
+
+GameBoard::FrameWalk::FrameWalk(GameBoard& board)
+    : _board(board), _outer(board._walk), _units(board._units.size()), _dying(board._dying.size())
+{
+  board._walk = this;
+}
+
+GameBoard::FrameWalk::~FrameWalk()
+{
+  _board._walk = _outer;
+  std::stable_sort(_held.begin(), _held.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [k, unit] : _held)
+    unit = nullptr;
+}
+
+Unit* GameBoard::FrameWalk::at(std::size_t k) const
+{
+  if (_copied)
+    return _all[k];
+  // Nothing has left the lists since the walk began, so the first entries are still the walk's.
+  return k < _units ? _board._units[k].get() : _board._dying[k - _units].get();
+}
+
+void GameBoard::FrameWalk::hold(const Unit* unit)
+{
+  if (!_copied) {
+    _all.reserve(size());
+    for (std::size_t k = 0; k < size(); ++k)
+      _all.push_back(at(k));
+    _copied = true;
+  }
+  if (!unit) {
+    for (std::size_t k = 0; k < _all.size(); ++k)
+      _held.emplace_back(k, UnitPtr(_all[k]));
+    return;
+  }
+  // A unit listed twice goes with its last entry. One that joined during the frame is not the walk's.
+  for (std::size_t k = _all.size(); k-- > 0;)
+    if (_all[k] == unit) {
+      _held.emplace_back(k, UnitPtr(_all[k]));
+      return;
+    }
+}
+
+void GameBoard::beforeLeaving(const Unit* unit)
+{
+  for (FrameWalk* w = _walk; w; w = w->outer())
+    w->hold(unit);
 }
 
 bool GameBoard::anyCreep() const
@@ -411,6 +475,7 @@ void GameBoard::releaseUnits()
     u->clear();
     u->removeFromParent();
   }
+  beforeLeaving(nullptr);
   _units.clear();
   _dying.clear();
   _killers.clear();
@@ -450,9 +515,10 @@ void GameBoard::preDeath(const UnitPtr& unit)
       _view->createCloud(unit->getPosition());
     }
   }
-  for (const UnitPtr& u : UnitList(_units))
-    if (u->get_target() == unit.get())
-      u->capture_target(nullptr);
+  // The copy is for captures that change the list; most deaths leave nobody aiming at the unit, and those
+  // before the first who does are not asked again.
+  const auto aimsAtUnit = [&](const UnitPtr& u) { return u->get_target() == unit.get(); };
+  forEachFromFirst(aimsAtUnit, [](const UnitPtr& u) { u->capture_target(nullptr); });
   _summons.erase(
       std::remove_if(_summons.begin(), _summons.end(), [&](const Summon& s) { return s.unit == unit; }),
       _summons.end());
@@ -474,6 +540,7 @@ void GameBoard::death(Unit* unit)
     if (_view)
       _view->removeObject(unit);
     unit->removeFromParent();
+    beforeLeaving(unit);
     _dying.erase(std::find(_dying.begin(), _dying.end(), keep));
   }
   if (_view)
@@ -497,11 +564,11 @@ void GameBoard::remove(const UnitPtr& unit)
   if (_view)
     _view->removeObject(unit.get());
   unit->removeFromParent();
-  for (const UnitPtr& u : UnitList(_units)) {
+  const auto aimsAtUnit = [&](const UnitPtr& u) {
     const auto& targets = u->getTargets();
-    if (std::any_of(targets.begin(), targets.end(), [&](const UnitPtr& t) { return t == unit; }))
-      u->capture_targets({});
-  }
+    return std::any_of(targets.begin(), targets.end(), [&](const UnitPtr& t) { return t == unit; });
+  };
+  forEachFromFirst(aimsAtUnit, [](const UnitPtr& u) { u->capture_targets({}); });
 }
 
 // --- kill record ----------------------------------------------------------------------------------
@@ -777,25 +844,33 @@ void GameBoard::update(float dt)
       refreshTargetsForTowers(_units, TargetingMetrics::fromConfig());
   }
 
-  UnitList snapshot = _units;
-  snapshot.insert(snapshot.end(), _dying.begin(), _dying.end());
+  // The walk outlives the frame's own lists (toDie, toRemove), as a copy of the units made first would.
+  FrameWalk walk(*this);
+  updateUnits(dt, walk);
+}
+
+void GameBoard::updateUnits(float dt, FrameWalk& walk)
+{
   UnitList toDie, toRemove;
   // Thousands of units do not fit in the caches: each asks for its own memory a few units ahead, so that
   // it arrives while the ones before it update.
-  constexpr std::size_t kObjectAhead = 6, kListsAhead = 4, kLinkedAhead = 2;
-  for (std::size_t k = 0; k < snapshot.size(); ++k) {
-    if (k + kObjectAhead < snapshot.size())
-      snapshot[k + kObjectAhead]->prefetchObject();
-    if (k + kListsAhead < snapshot.size())
-      snapshot[k + kListsAhead]->prefetchLists();
-    if (k + kLinkedAhead < snapshot.size())
-      snapshot[k + kLinkedAhead]->prefetchLinked();
-    const UnitPtr& u = snapshot[k];
+  // A board of a few dozen units stays in the caches, where asking costs more than it brings.
+  constexpr std::size_t kObjectAhead = 6, kListsAhead = 4, kLinkedAhead = 2, kPrefetchFrom = 256;
+  const std::size_t count = walk.size();
+  const bool prefetch = count >= kPrefetchFrom;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (prefetch && k + kObjectAhead < count)
+      walk.at(k + kObjectAhead)->prefetchObject();
+    if (prefetch && k + kListsAhead < count)
+      walk.at(k + kListsAhead)->prefetchLists();
+    if (prefetch && k + kLinkedAhead < count)
+      walk.at(k + kLinkedAhead)->prefetchLinked();
+    Unit* u = walk.at(k);
     u->update(dt);
-    if (u->getCurrentHealth() <= 0 && !isDying(u.get()))
-      toDie.push_back(u);
+    if (u->getCurrentHealth() <= 0 && !isDying(u))
+      toDie.push_back(UnitPtr(u));
     else if (u->getMoveFinished() && u->getType() == UnitType::creep)
-      toRemove.push_back(u);
+      toRemove.push_back(UnitPtr(u));
   }
   for (const UnitPtr& u : toDie) {
     if (!hasUnit(u.get()))
@@ -803,14 +878,16 @@ void GameBoard::update(float dt)
     eraseUnit(u.get());
     preDeath(u);
   }
-  for (const UnitPtr& u : UnitList(_dying)) {
-    if (u->getCurrentHealth() > 0) {
-      if (_view)
-        _view->onDeathCanceled(u.get());
-      _units.push_back(u);
-      _dying.erase(std::find(_dying.begin(), _dying.end(), u));
+  if (std::any_of(_dying.begin(), _dying.end(), [](const UnitPtr& u) { return u->getCurrentHealth() > 0; }))
+    for (const UnitPtr& u : UnitList(_dying)) {
+      if (u->getCurrentHealth() > 0) {
+        if (_view)
+          _view->onDeathCanceled(u.get());
+        _units.push_back(u);
+        beforeLeaving(u.get());
+        _dying.erase(std::find(_dying.begin(), _dying.end(), u));
+      }
     }
-  }
   for (const UnitPtr& u : toRemove)
     if (hasUnit(u.get()))
       remove(u);
@@ -829,7 +906,7 @@ bool GameBoard::checkWaveFinished()
 
 bool GameBoard::checkGameFinished()
 {
-  if (lives() <= 0 || (!anyCreep() && _allWavesFinished)) {
+  if (lives() <= 0 || (_allWavesFinished && !anyCreep())) {
     onFinishGame();
     return true;
   }

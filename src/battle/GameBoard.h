@@ -185,6 +185,38 @@ public:
   static void setTargetingHook(FrameHook hook);
 
 private:
+  // The units a frame updates: the unit and dying lists as they stood when the frame's walk began, every one
+  // of them held until the frame ends. Nothing is copied while the lists only grow at their ends (the walk
+  // reads them by position); before the first unit leaves either list the walk takes their plain pointers,
+  // and every unit of the walk that leaves is held, to be let go when the frame ends in the order the walk
+  // had them — when and in which order a held copy of the lists would have let go of them.
+  class FrameWalk {
+  public:
+    FrameWalk(GameBoard& board);
+    ~FrameWalk();
+    FrameWalk(const FrameWalk&) = delete;
+    FrameWalk& operator=(const FrameWalk&) = delete;
+    std::size_t size() const { return _units + _dying; }
+    Unit* at(std::size_t k) const;
+    /// Before `unit` leaves a list (null: before both lists are emptied).
+    void hold(const Unit* unit);
+    FrameWalk* outer() const { return _outer; }
+
+  private:
+    GameBoard& _board;
+    FrameWalk* _outer;
+    std::size_t _units, _dying;
+    bool _copied = false;
+    std::vector<Unit*> _all;
+    std::vector<std::pair<std::size_t, UnitPtr>> _held;
+  };
+  friend class FrameWalk;
+  /// Every running walk holds what is about to leave (null: everything).
+  void beforeLeaving(const Unit* unit);
+  void updateUnits(float dt, FrameWalk& walk);
+  /// `act` on every unit that passes `test`, from the first one that does, over a held copy of the list.
+  template <class Test, class Act> void forEachFromFirst(const Test& test, const Act& act);
+
   bool anyCreep() const;
   void releaseUnits();
   void eraseUnit(const Unit* unit);
@@ -200,6 +232,7 @@ private:
   std::set<std::string> _excludedTowers;
 
   UnitList _units;
+  FrameWalk* _walk = nullptr; // the innermost running walk
   // Insertion order, so that deaths play out in a reproducible order.
   UnitList _dying;
   UnitList _heroes;

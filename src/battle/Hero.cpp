@@ -81,8 +81,14 @@ void Hero::update(float dt)
   if (!isState(state_death)) {
     for (auto& s : _activeSkills)
       executing = executing || s->execution();
-    const std::string now = stateName(current_state_id());
-    auto skills = _activeSkills;
+    const char* const now = stateName(current_state_id());
+    // The skills as they stand now (an update may drop one), in storage kept from frame to frame; an update
+    // within an update copies into its own.
+    std::vector<eng::IntrusivePtr<UnitActiveSkill>> nested;
+    auto& skills = _updatingActiveSkills ? nested : _activeSkillsAtUpdate;
+    const bool outer = !_updatingActiveSkills;
+    _updatingActiveSkills = true;
+    skills.assign(_activeSkills.begin(), _activeSkills.end());
     for (auto& s : skills) {
       if (executing && !s->execution())
         continue;
@@ -91,6 +97,9 @@ void Hero::update(float dt)
         continue;
       s->update(dt, this);
     }
+    skills.clear();
+    if (outer)
+      _updatingActiveSkills = false;
   }
   if (isState(state_death)) {
     _extraRegenerationValue = 0;

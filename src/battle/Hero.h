@@ -60,6 +60,8 @@ private:
   float _extraRegenerationTime = 0;
   std::string _skill;
   std::vector<eng::IntrusivePtr<UnitActiveSkill>> _activeSkills;
+  std::vector<eng::IntrusivePtr<UnitActiveSkill>> _activeSkillsAtUpdate; // empty between updates
+  bool _updatingActiveSkills = false;
   float _reviveTimer = 0;
   std::map<std::uint64_t, SkillListener> _skillListeners;
   int _skillLock = 0;

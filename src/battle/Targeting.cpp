@@ -9,25 +9,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 TargetingMetrics TargetingMetrics::fromConfig()
 {
-  // Read on every battle frame: the texts are compared with the last ones instead of parsed again.
-  static std::string lastIsometric, lastSize;
+  // Read on every battle frame: the values are read again only once the configuration has changed.
+  static std::uint64_t lastRevision = 0;
   static TargetingMetrics last;
   static bool haveLast = false;
-  Config& c = Config::shared();
-  std::string isometric = c.get("isometricValue");
-  std::string size = c.get("levelMapSize");
-  if (haveLast && isometric == lastIsometric && size == lastSize)
+  const Config& c = Config::shared();
+  if (haveLast && c.revision() == lastRevision)
     return last;
   TargetingMetrics m;
   m.isometric = c.isometricValue();
+  const std::string size = c.get("levelMapSize");
   if (!size.empty())
     m.mapSize = strToSize(size);
   last = m;
-  lastIsometric = std::move(isometric);
-  lastSize = std::move(size);
+  lastRevision = c.revision();
   haveLast = true;
   return m;
 }
@@ -236,6 +236,8 @@ public:
   }
 
   bool empty() const { return _count == 0; }
+  /// Whether query() appends in board order (a few units looked through one by one, or the whole type).
+  bool answersInOrder() const { return _linear || !_finite; }
 
   // Appends the board indices of members whose position lies in the box (and maybe a few more).
   void query(float x0, float y0, float x1, float y1, std::vector<std::size_t>& out) const
@@ -332,8 +334,11 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
     bool busy = false;
   };
   static Scratch shared;
-  Scratch local;
-  Scratch& scratch = shared.busy ? local : shared;
+  // Made only for a nested call: the whole scratch is too large to be set up and torn down every frame.
+  std::unique_ptr<Scratch> local;
+  if (shared.busy)
+    local = std::make_unique<Scratch>();
+  Scratch& scratch = local ? *local : shared;
   scratch.busy = true;
   struct Release {
     Scratch& s;
@@ -353,49 +358,66 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
   auto& members = scratch.members;
   for (auto& bucket : members)
     bucket.clear();
-  // The walk reads two places of every unit on the board: they are asked for a few units ahead.
-  constexpr std::size_t kAhead = 8;
+  // Thousands of units do not fit in the caches: the walk then asks for what it reads of each unit a few
+  // units ahead. A board of a few dozen stays in the caches, where asking costs more than it brings.
+  constexpr std::size_t kAhead = 8, kPrefetchFrom = 256;
+  const bool prefetch = unitsIn.size() >= kPrefetchFrom;
+  unsigned present = 0;
   for (std::size_t i = 0; i < unitsIn.size(); ++i) {
-    if (i + kAhead < unitsIn.size())
+    if (prefetch && i + kAhead < unitsIn.size())
       unitsIn[i + kAhead]->prefetchTargeting();
     Unit* u = unitsIn[i].get();
     units[i] = u;
     const eng::Vec2& p = u->getPosition();
     spots[i] = {p.x, p.y};
     const auto t = static_cast<std::size_t>(u->getType());
-    if (t < members.size())
+    if (t < members.size()) {
       members[t].push_back(i);
+      present |= 1u << t;
+    }
   }
+  // Only the types some attacker on the board may target are bucketed (nobody targets towers and shots).
+  unsigned wanted = 0;
+  for (std::size_t t = 0; t < members.size(); ++t)
+    if (present & (1u << t))
+      wanted |= allowedTypes(static_cast<UnitType>(t));
+  const unsigned gridded = present & wanted;
   constexpr float kCell = 64;
   auto& grids = scratch.grids;
   for (std::size_t t = 0; t < grids.size(); ++t)
-    grids[t].build(spots, members[t], kCell);
+    if (gridded & (1u << t))
+      grids[t].build(spots, members[t], kCell);
 
   const float k = m.isometric;
   auto& candidates = scratch.candidates;
   auto& list = scratch.list;
   bool pinned = false;
   for (std::size_t ai = 0; ai < units.size(); ++ai) {
-    if (ai + kAhead < units.size())
+    if (prefetch && ai + kAhead < units.size()) {
+      __builtin_prefetch(units[ai + kAhead]); // where its class's answers are found
       units[ai + kAhead]->prefetchAssignment();
+    }
     Unit* a = units[ai];
     keptTargets(a, m, list);
-    const unsigned allowed = allowedTypes(a->getType());
-    bool anyAllowed = false;
-    for (std::size_t t = 0; t < grids.size(); ++t)
-      anyAllowed = anyAllowed || ((allowed & (1u << t)) && !grids[t].empty());
-    if (anyAllowed && list.size() < a->getMaxTargets()) {
+    const unsigned allowed = allowedTypes(a->getType()) & gridded;
+    if (allowed && list.size() < a->getMaxTargets()) {
       candidates.clear();
       const eng::Vec2 p = a->getPosition(); // as it stands now, after the captures before it
       const float rx = a->getRadius();
       // The elliptic range reaches r sideways and r / k up and down; a box a little larger is safe.
       const float ry = k > 0 ? rx / k : INFINITY;
       const float slack = 1;
+      bool inOrder = true;
+      int queried = 0;
       for (std::size_t t = 0; t < grids.size(); ++t)
-        if (allowed & (1u << t))
+        if (allowed & (1u << t)) {
           grids[t].query(p.x - rx - slack, p.y - ry - slack, p.x + rx + slack, p.y + ry + slack, candidates);
+          inOrder = inOrder && grids[t].answersInOrder();
+          ++queried;
+        }
       // Board order decides who is taken first.
-      std::sort(candidates.begin(), candidates.end());
+      if (queried > 1 || !inOrder)
+        std::sort(candidates.begin(), candidates.end());
       for (std::size_t i : candidates) {
         if (list.size() >= a->getMaxTargets())
           break;

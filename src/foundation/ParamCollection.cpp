@@ -4,16 +4,42 @@
 #include "foundation/Macros.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <pugixml.hpp>
 
 namespace {
 constexpr char kCommaInValue = '\x01';
-}
+// One count for every collection, so that no two different contents ever share a revision.
+std::atomic<std::uint64_t> g_revisions{0};
+} // namespace
 
 ParamCollection::ParamCollection(const std::string& text)
 {
   parse(text);
+}
+
+ParamCollection::ParamCollection(ParamCollection&& other) noexcept
+    : values_(std::move(other.values_)), revision_(other.revision_)
+{
+  other.values_.clear();
+  other.touch();
+}
+
+ParamCollection& ParamCollection::operator=(ParamCollection&& other) noexcept
+{
+  if (this != &other) {
+    values_ = std::move(other.values_);
+    revision_ = other.revision_;
+    other.values_.clear();
+    other.touch();
+  }
+  return *this;
+}
+
+void ParamCollection::touch()
+{
+  revision_ = g_revisions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void ParamCollection::parse(const std::string& text)
@@ -38,10 +64,13 @@ void ParamCollection::parse(const std::string& text)
 void ParamCollection::set(const std::string& key, const std::string& value, bool replace)
 {
   const auto it = values_.find(key);
-  if (it == values_.end())
+  if (it == values_.end()) {
     values_.emplace(key, macros::parse(value));
-  else if (replace)
+    touch();
+  } else if (replace) {
     it->second = value;
+    touch();
+  }
 }
 
 std::string ParamCollection::get(const std::string& key, const std::string& def) const

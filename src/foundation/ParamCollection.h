@@ -3,6 +3,7 @@
 
 #include "foundation/Convert.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,11 @@ public:
 
   ParamCollection() = default;
   explicit ParamCollection(const std::string& text);
+  ParamCollection(const ParamCollection&) = default;
+  ParamCollection& operator=(const ParamCollection&) = default;
+  // What is moved away from gets a revision of its own: its values are no longer those of its old one.
+  ParamCollection(ParamCollection&& other) noexcept;
+  ParamCollection& operator=(ParamCollection&& other) noexcept;
 
   /// Adds the items of the text form; values are macro-expanded, existing keys are replaced.
   void parse(const std::string& text);
@@ -39,8 +45,16 @@ public:
   }
 
   bool isExist(const std::string& key) const { return values_.count(key) != 0; }
-  void erase(const std::string& key) { values_.erase(key); }
-  void clear() { values_.clear(); }
+  void erase(const std::string& key)
+  {
+    if (values_.erase(key))
+      touch();
+  }
+  void clear()
+  {
+    values_.clear();
+    touch();
+  }
   bool empty() const { return values_.empty(); }
   size_t size() const { return values_.size(); }
 
@@ -53,10 +67,18 @@ public:
   /// Produces no output.
   void tolog() const {}
 
-  bool operator==(const ParamCollection&) const = default;
+  bool operator==(const ParamCollection& other) const { return values_ == other.values_; }
+
+  /// Changes whenever the values may have changed, and is shared by copies: two collections with the same
+  /// revision hold the same values. Whoever derives something from the values every frame keeps it until
+  /// the revision moves, instead of reading and comparing the texts again.
+  std::uint64_t revision() const { return revision_; }
 
 private:
+  void touch();
+
   Map values_;
+  std::uint64_t revision_ = 0; // 0: never changed, so empty
 };
 
 /// The one reading of a parameter list in XML: each element child of `element` is a parameter whose key

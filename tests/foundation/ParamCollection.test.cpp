@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -122,3 +123,46 @@ TEST_F(MacroTest, CyclesEndWithTheBareNameAndOneLogLine)
     selfLines += l.find("'self'") != std::string::npos;
   EXPECT_EQ(selfLines, 1);
 }
+
+namespace {
+
+// Readers keep what they derived from a collection while its revision stands: every change must move it,
+// and a revision must never stand for two different contents.
+TEST(ParamCollection, TheRevisionMovesWithEveryChangeAndOnlyThen)
+{
+  struct Case {
+    const char* what;
+    std::function<void(ParamCollection&)> change;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a new key", [](ParamCollection& p) { p.set("c", "3"); }, true},
+      {"a replaced value", [](ParamCollection& p) { p.set("a", "9"); }, true},
+      {"a value kept (no replace)", [](ParamCollection& p) { p.set("a", "9", false); }, false},
+      {"an erased key", [](ParamCollection& p) { p.erase("a"); }, true},
+      {"an absent key erased", [](ParamCollection& p) { p.erase("zz"); }, false},
+      {"cleared", [](ParamCollection& p) { p.clear(); }, true},
+      {"parsed", [](ParamCollection& p) { p.parse("d:4"); }, true},
+      {"assigned another's values", [](ParamCollection& p) { p = ParamCollection("x:1"); }, true},
+      {"read", [](ParamCollection& p) { (void)p.get("a"); }, false},
+  };
+  for (const Case& c : cases) {
+    ParamCollection p("a:1,b:2");
+    const auto before = p.revision();
+    const ParamCollection copy = p;
+    EXPECT_EQ(copy.revision(), before) << c.what << ": a copy holds the same values";
+    c.change(p);
+    EXPECT_EQ(p.revision() != before, c.moves) << c.what;
+    EXPECT_EQ(copy.revision(), before) << c.what << ": the copy did not change";
+  }
+
+  ParamCollection a("k:1");
+  ParamCollection b = std::move(a);
+  EXPECT_EQ(b.get("k"), "1");
+  EXPECT_NE(a.revision(), b.revision()) << "what was moved away from holds other values now";
+  ParamCollection fresh;
+  EXPECT_EQ(fresh, ParamCollection()) << "equality compares the values, not the revisions";
+  EXPECT_EQ(ParamCollection("k:1"), b);
+}
+
+} // namespace
