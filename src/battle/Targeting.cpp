@@ -398,6 +398,9 @@ void refreshTargetsForTowers(const std::vector<UnitPtr>& unitsIn, const Targetin
       units[ai + kAhead]->prefetchAssignment();
     }
     Unit* a = units[ai];
+    // A shot's capture would change nothing (see captureChangesNothing): it needs no list either.
+    if (a->isShot())
+      continue;
     keptTargets(a, m, list);
     const unsigned allowed = allowedTypes(a->getType()) & gridded;
     if (allowed && list.size() < a->getMaxTargets()) {

@@ -189,13 +189,13 @@ public:
   void runUnitEvent(const std::string& name) { runEvent(name); }
   /// The file the unit was built from (for log lines).
   const std::string& getDescriptionFile() const { return _file; }
+  /// A shot (a bullet) is never hit, never upgraded and never takes targets: it is built without a health
+  /// bar and without reading its research level, and flies at the target it was made with.
+  virtual bool isShot() const { return false; }
 
 protected:
   /// Health bars draw over the unit's own pictures.
   static constexpr int kHealthIndicatorZ = 100;
-  /// A shot (a bullet) is never hit and never upgraded: it is built without a health bar and without
-  /// reading its research level.
-  virtual bool isShot() const { return false; }
   /// Applies the root element of the unit's description; `serial` names that parse of the file (see
   /// descriptions::unit).
   virtual void loadDescription(const pugi::xml_node& root, std::uint64_t serial);
