@@ -1,7 +1,11 @@
 // @file Steps the actions of every node.
 #include "engine/core/ActionManager.h"
 
+#include "engine/core/Actions.h"
+#include "engine/core/Sprite.h"
+
 #include <algorithm>
+#include <typeinfo>
 
 namespace eng {
 
@@ -22,6 +26,52 @@ void ActionManager::refreshLone(Element& e)
   e.lone = e.actions.size() == 1 && e.actions.front() && e.actions.front()->isSelfContained()
                ? e.actions.front().get()
                : nullptr;
+  // Exactly a RepeatForever: a subclass may step otherwise.
+  e.frames = e.lone && typeid(*e.lone) == typeid(RepeatForever)
+                 ? static_cast<RepeatForever*>(e.lone)->getFrameAnimation()
+                 : nullptr;
+}
+
+void ActionManager::settle(Element& e)
+{
+  if (!e.asleep)
+    return;
+  e.asleep = false;
+  e.frames->wake(e.sleepElapsed);
+}
+
+void ActionManager::fallAsleep(Element& e)
+{
+  const float below = e.frames->frameHeldBelow();
+  if (!(below >= 0))
+    return;
+  e.sleepElapsed = e.frames->getElapsed();
+  e.sleepDuration = e.frames->getDuration();
+  e.wakeAt = below;
+  e.asleep = true;
+  e.frames->sleepIn(this);
+  e.frames->getSprite()->setFrameSleeper(this);
+}
+
+void ActionManager::wakeFramesOf(const Node* sprite)
+{
+  if (Element* e = find(sprite))
+    settle(*e);
+}
+
+void ActionManager::wakeFrames(const Animate* animate)
+{
+  if (Element* e = find(animate->getOriginalTarget()); e && e->frames == animate)
+    settle(*e);
+}
+
+bool ActionManager::sleepingElapsed(const Animate* animate, double& elapsed) const
+{
+  const Element* e = find(animate->getOriginalTarget());
+  if (!e || !e->asleep || e->frames != animate)
+    return false;
+  elapsed = e->sleepElapsed;
+  return true;
 }
 
 void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, bool paused)
@@ -34,8 +84,10 @@ void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, 
     e = &order_.emplace_back();
     e->target = target;
     e->paused = paused;
-  } else if (std::none_of(e->actions.begin(), e->actions.end(), [](const auto& a) { return bool(a); })) {
-    e->paused = paused;
+  } else {
+    settle(*e);
+    if (std::none_of(e->actions.begin(), e->actions.end(), [](const auto& a) { return bool(a); }))
+      e->paused = paused;
   }
   e->target = target;
   e->actions.push_back(action);
@@ -51,6 +103,7 @@ void ActionManager::removeAction(Action* action)
   const auto takeOut = [&](Element& e) {
     for (auto& a : e.actions)
       if (a.get() == action) {
+        settle(e);
         a.reset();
         refreshLone(e);
         markHole(&e);
@@ -73,6 +126,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
   if (Element* e = find(target))
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
+        settle(*e);
         a.reset();
         refreshLone(*e);
         markHole(e);
@@ -85,6 +139,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
 void ActionManager::removeAllActionsByTag(int tag, Node* target)
 {
   if (Element* e = find(target)) {
+    settle(*e);
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
@@ -101,6 +156,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   Element* e = find(target);
   if (!e)
     return;
+  settle(*e);
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
@@ -114,6 +170,7 @@ void ActionManager::removeAllActions()
 {
   std::vector<IntrusivePtr<Action>> dropped;
   for (Element& e : order_) {
+    settle(e);
     for (auto& a : e.actions)
       if (a)
         dropped.push_back(std::move(a));
@@ -174,11 +231,26 @@ void ActionManager::update(float dt)
   constexpr std::size_t kAhead = 6;
   for (std::size_t k = 0; k < elements; ++k) {
     if (k + kAhead < elements)
-      if (const Action* next = order_[k + kAhead].lone)
-        __builtin_prefetch(next);
+      if (const Element& ahead = order_[k + kAhead]; ahead.lone && !ahead.asleep)
+        __builtin_prefetch(ahead.lone);
     Element* e = &order_[k];
     if (e->paused || e->actions.empty())
       continue;
+    if (e->asleep) {
+      // The animation's own step, as far as it decides whether the frame may change: the same time sum
+      // and the same progress, so the step that wakes it sees exactly what it would have seen.
+      if (dt >= 0) {
+        const double elapsed = e->sleepElapsed + dt;
+        if (elapsed + kActionTimeEpsilon < e->sleepDuration &&
+            static_cast<float>(std::clamp(elapsed / e->sleepDuration, 0.0, 1.0)) < e->wakeAt) {
+          e->sleepElapsed = elapsed;
+          continue;
+        }
+      }
+      settle(*e);
+      if (Sprite* sprite = e->frames->getSprite())
+        sprite->setFrameSleeper(nullptr); // the step itself may change the frame
+    }
     if (Action* lone = e->lone) {
       // Self-contained: it cannot change the list, the order or the target's life while it steps.
       lone->step(dt);
@@ -186,7 +258,10 @@ void ActionManager::update(float dt)
         lone->stop();
         e->actions.front().reset();
         e->lone = nullptr;
+        e->frames = nullptr;
         markHole(e);
+      } else if (e->frames) {
+        fallAsleep(*e);
       }
       continue;
     }

@@ -6,6 +6,8 @@
 
 namespace eng {
 
+class ActionManager;
+
 class Sprite : public Node {
 public:
   Sprite();
@@ -30,6 +32,9 @@ public:
   /// The frame currently shown (a fresh frame made from the texture rect when none was set).
   IntrusivePtr<SpriteFrame> getSpriteFrame() const;
   bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame_.get() == frame; }
+  /// `runner` leaves an animation of this sprite unstepped while the sprite shows the animation's frame:
+  /// the next change of frame tells it.
+  void setFrameSleeper(ActionManager* runner) { frameSleeper_ = runner; }
   const Rect& getTextureRect() const { return rect_; }
   bool isTextureRectRotated() const { return rotated_; }
   const Vec2& getOffsetPosition() const { return offsetPosition_; }
@@ -47,6 +52,8 @@ public:
   void draw(Renderer& renderer, const AffineTransform& transform, std::uint32_t flags) override;
 
 private:
+  void wakeFrameSleeper();
+
   IntrusivePtr<Texture> texture_;
   IntrusivePtr<SpriteFrame> frame_;
   Rect rect_;
@@ -55,6 +62,7 @@ private:
   bool flippedX_ = false;
   bool flippedY_ = false;
   BlendFunc blend_ = BlendFunc::alphaNonPremultiplied();
+  ActionManager* frameSleeper_ = nullptr;
 };
 
 } // namespace eng
