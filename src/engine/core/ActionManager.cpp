@@ -2,6 +2,7 @@
 #include "engine/core/ActionManager.h"
 
 #include "engine/core/Actions.h"
+#include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
 
 #include <algorithm>
@@ -43,14 +44,21 @@ void ActionManager::settle(Element& e)
 void ActionManager::fallAsleep(Element& e)
 {
   const float below = e.frames->frameHeldBelow();
-  if (!(below >= 0))
+  if (!(below >= 0) || this != &Director::getInstance().getActionManager())
     return;
   e.sleepElapsed = e.frames->getElapsed();
   e.sleepDuration = e.frames->getDuration();
   e.wakeAt = below;
+  // A millionth short of either end: far more than the rounding of the divisions, the sums and the float
+  // progress can make up, so below it the exact test would pass too. Tiny progresses and lengths near the
+  // tolerance get no short cut.
+  const double until =
+      std::min(e.sleepDuration - kActionTimeEpsilon, static_cast<double>(below) * e.sleepDuration);
+  e.sureUntil = below >= 1e-30f && e.sleepDuration > 2 * kActionTimeEpsilon ? until * (1 - 1e-6) : 0;
   e.asleep = true;
+  e.sprite = e.frames->getSprite();
   e.frames->sleepIn(this);
-  e.frames->getSprite()->setFrameSleeper(this);
+  e.sprite->setFrameSleeps(true);
 }
 
 void ActionManager::wakeFramesOf(const Node* sprite)
@@ -230,26 +238,28 @@ void ActionManager::update(float dt)
   // actions a few steps ahead, so they arrive while the current ones step.
   constexpr std::size_t kAhead = 6;
   for (std::size_t k = 0; k < elements; ++k) {
-    if (k + kAhead < elements)
-      if (const Element& ahead = order_[k + kAhead]; ahead.lone && !ahead.asleep)
+    if (k + kAhead < elements) {
+      const Element& ahead = order_[k + kAhead];
+      if (!ahead.asleep) {
+        if (ahead.lone)
+          __builtin_prefetch(ahead.lone);
+      } else if (!(ahead.sleepElapsed + dt < ahead.sureUntil)) { // a guess is enough here
+        // All three are read when it wakes: one miss after another, unless asked for early.
         __builtin_prefetch(ahead.lone);
+        __builtin_prefetch(ahead.frames);
+        ahead.sprite->prefetchFrame();
+      }
+    }
     Element* e = &order_[k];
     if (e->paused || e->actions.empty())
       continue;
     if (e->asleep) {
-      // The animation's own step, as far as it decides whether the frame may change: the same time sum
-      // and the same progress, so the step that wakes it sees exactly what it would have seen.
-      if (dt >= 0) {
-        const double elapsed = e->sleepElapsed + dt;
-        if (elapsed + kActionTimeEpsilon < e->sleepDuration &&
-            static_cast<float>(std::clamp(elapsed / e->sleepDuration, 0.0, 1.0)) < e->wakeAt) {
-          e->sleepElapsed = elapsed;
-          continue;
-        }
+      if (double elapsed; staysAsleep(*e, dt, elapsed)) {
+        e->sleepElapsed = elapsed;
+        continue;
       }
       settle(*e);
-      if (Sprite* sprite = e->frames->getSprite())
-        sprite->setFrameSleeper(nullptr); // the step itself may change the frame
+      e->sprite->setFrameSleeps(false); // the step itself may change the frame
     }
     if (Action* lone = e->lone) {
       // Self-contained: it cannot change the list, the order or the target's life while it steps.

@@ -3,6 +3,7 @@
 
 #include "engine/core/Action.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace eng {
 
 class Animate;
+class Sprite;
 
 class ActionManager {
 public:
@@ -32,7 +34,8 @@ public:
   /// Steps every action of every unpaused target; finished actions are stopped and dropped.
   void update(float dt);
 
-  /// A repeated frame animation alone on its sprite is left unstepped while the frame it shows cannot
+  /// A repeated frame animation alone on its sprite is left unstepped (by the Director's manager only: the
+  /// sprite tells that one) while the frame it shows cannot
   /// change; the manager counts its time. The sprite tells when its frame is changed from outside...
   void wakeFramesOf(const Node* sprite);
   /// ...and the animation when it is asked for its time, stepped or restarted by anyone else.
@@ -54,6 +57,8 @@ private:
     double sleepElapsed = 0;
     double sleepDuration = 0;
     float wakeAt = 0;
+    double sureUntil = 0;     // below it the test of wakeAt cannot fail: no division needed
+    Sprite* sprite = nullptr; // the animation's, while it sleeps
     bool asleep = false;
     bool paused = false;
     bool holed = false; // listed in holed_
@@ -68,6 +73,18 @@ private:
   /// Hands a sleeping animation its time back: before anything looks at, changes or drops the actions.
   static void settle(Element& e);
   void fallAsleep(Element& e);
+  /// The sleeping animation's own step, as far as it decides whether the frame may change: the same time
+  /// sum and the same progress, so the step that wakes it sees exactly what it would have seen.
+  static bool staysAsleep(const Element& e, float dt, double& elapsed)
+  {
+    if (!(dt >= 0))
+      return false;
+    elapsed = e.sleepElapsed + dt;
+    if (elapsed < e.sureUntil)
+      return true;
+    return elapsed + kActionTimeEpsilon < e.sleepDuration &&
+           static_cast<float>(std::clamp(elapsed / e.sleepDuration, 0.0, 1.0)) < e.wakeAt;
+  }
   void compact();
 
   // The elements themselves, in order: thousands of animated units walk them every frame, and one block

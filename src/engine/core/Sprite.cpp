@@ -1,7 +1,7 @@
 // @file Sprites.
 #include "engine/core/Sprite.h"
 
-#include "engine/core/ActionManager.h"
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
@@ -76,13 +76,13 @@ IntrusivePtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameN
 
 void Sprite::wakeFrameSleeper()
 {
-  if (ActionManager* runner = std::exchange(frameSleeper_, nullptr))
-    runner->wakeFramesOf(this);
+  frameSleeps_ = false;
+  Director::getInstance().getActionManager().wakeFramesOf(this);
 }
 
 void Sprite::setTexture(const IntrusivePtr<Texture>& texture)
 {
-  if (frameSleeper_)
+  if (frameSleeps_)
     wakeFrameSleeper();
   texture_ = texture;
   frame_.reset();
@@ -112,7 +112,7 @@ void Sprite::setSpriteFrame(const IntrusivePtr<SpriteFrame>& frame)
 {
   if (!frame)
     return;
-  if (frameSleeper_)
+  if (frameSleeps_)
     wakeFrameSleeper();
   frame_ = frame;
   texture_ = frame->getTexturePtr();
