@@ -44,21 +44,34 @@ void ActionManager::settle(Element& e)
 void ActionManager::fallAsleep(Element& e)
 {
   const float below = e.frames->frameHeldBelow();
-  if (!(below >= 0) || this != &Director::getInstance().getActionManager())
+  if (!(below >= 0) || static_cast<Node*>(e.frames->getSprite()) != e.target ||
+      this != &Director::getInstance().getActionManager())
     return;
   e.sleepElapsed = e.frames->getElapsed();
-  e.sleepDuration = e.frames->getDuration();
+  const double duration = e.frames->getDuration();
   e.wakeAt = below;
   // A millionth short of either end: far more than the rounding of the divisions, the sums and the float
   // progress can make up, so below it the exact test would pass too. Tiny progresses and lengths near the
   // tolerance get no short cut.
-  const double until =
-      std::min(e.sleepDuration - kActionTimeEpsilon, static_cast<double>(below) * e.sleepDuration);
-  e.sureUntil = below >= 1e-30f && e.sleepDuration > 2 * kActionTimeEpsilon ? until * (1 - 1e-6) : 0;
+  const double until = std::min(duration - kActionTimeEpsilon, static_cast<double>(below) * duration);
+  e.sureUntil = below >= 1e-30f && duration > 2 * kActionTimeEpsilon ? until * (1 - 1e-6) : 0;
   e.asleep = true;
-  e.sprite = e.frames->getSprite();
   e.frames->sleepIn(this);
-  e.sprite->setFrameSleeps(true);
+  e.frames->getSprite()->setFrameSleeps(true);
+}
+
+bool ActionManager::staysAsleep(const Element& e, float dt, double& elapsed)
+{
+  if (!(dt >= 0))
+    return false;
+  elapsed = e.sleepElapsed + dt;
+  if (elapsed < e.sureUntil)
+    return true;
+  // The animation's own test: the same progress from the same sum (its length is read from it now, as it
+  // is about to be stepped).
+  const double duration = e.frames->getDuration();
+  return elapsed + kActionTimeEpsilon < duration &&
+         static_cast<float>(std::clamp(elapsed / duration, 0.0, 1.0)) < e.wakeAt;
 }
 
 void ActionManager::wakeFramesOf(const Node* sprite)
@@ -247,7 +260,7 @@ void ActionManager::update(float dt)
         // All three are read when it wakes: one miss after another, unless asked for early.
         __builtin_prefetch(ahead.lone);
         __builtin_prefetch(ahead.frames);
-        ahead.sprite->prefetchFrame();
+        static_cast<const Sprite*>(ahead.target)->prefetchFrame();
       }
     }
     Element* e = &order_[k];
@@ -259,7 +272,7 @@ void ActionManager::update(float dt)
         continue;
       }
       settle(*e);
-      e->sprite->setFrameSleeps(false); // the step itself may change the frame
+      static_cast<Sprite*>(e->target)->setFrameSleeps(false); // the step itself may change the frame
     }
     if (Action* lone = e->lone) {
       // Self-contained: it cannot change the list, the order or the target's life while it steps.

@@ -3,7 +3,6 @@
 
 #include "engine/core/Action.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +10,6 @@
 namespace eng {
 
 class Animate;
-class Sprite;
 
 class ActionManager {
 public:
@@ -34,9 +32,9 @@ public:
   /// Steps every action of every unpaused target; finished actions are stopped and dropped.
   void update(float dt);
 
-  /// A repeated frame animation alone on its sprite is left unstepped (by the Director's manager only: the
-  /// sprite tells that one) while the frame it shows cannot
-  /// change; the manager counts its time. The sprite tells when its frame is changed from outside...
+  /// A repeated frame animation alone on its sprite is left unstepped while the frame it shows cannot
+  /// change (by the Director's manager only, the one sprites tell); the manager counts its time. The
+  /// sprite tells when its frame is changed from outside...
   void wakeFramesOf(const Node* sprite);
   /// ...and the animation when it is asked for its time, stepped or restarted by anyone else.
   void wakeFrames(const Animate* animate);
@@ -52,13 +50,11 @@ private:
     Action* lone = nullptr;
     // The lone action's animation when it is a repeated frame animation, and while it sleeps (left
     // unstepped as its frame cannot change) the time it would have counted, the same sums in the same
-    // order, and the progress at which it must step again.
+    // order, and the progress at which it must step again. Its sprite is the target.
     Animate* frames = nullptr;
     double sleepElapsed = 0;
-    double sleepDuration = 0;
+    double sureUntil = 0; // below it the test of wakeAt cannot fail: no division needed
     float wakeAt = 0;
-    double sureUntil = 0;     // below it the test of wakeAt cannot fail: no division needed
-    Sprite* sprite = nullptr; // the animation's, while it sleeps
     bool asleep = false;
     bool paused = false;
     bool holed = false; // listed in holed_
@@ -75,16 +71,7 @@ private:
   void fallAsleep(Element& e);
   /// The sleeping animation's own step, as far as it decides whether the frame may change: the same time
   /// sum and the same progress, so the step that wakes it sees exactly what it would have seen.
-  static bool staysAsleep(const Element& e, float dt, double& elapsed)
-  {
-    if (!(dt >= 0))
-      return false;
-    elapsed = e.sleepElapsed + dt;
-    if (elapsed < e.sureUntil)
-      return true;
-    return elapsed + kActionTimeEpsilon < e.sleepDuration &&
-           static_cast<float>(std::clamp(elapsed / e.sleepDuration, 0.0, 1.0)) < e.wakeAt;
-  }
+  static bool staysAsleep(const Element& e, float dt, double& elapsed);
   void compact();
 
   // The elements themselves, in order: thousands of animated units walk them every frame, and one block
