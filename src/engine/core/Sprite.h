@@ -59,7 +59,7 @@ private:
   Rect rect_;
   bool rotated_ = false;
   bool frameSleeps_ = false; // in the padding: every unit is a sprite, and their fields stay where they were
-  Vec2 offsetPosition_; // bottom-left of the trimmed rect inside the untrimmed content
+  Vec2 offsetPosition_;      // bottom-left of the trimmed rect inside the untrimmed content
   bool flippedX_ = false;
   bool flippedY_ = false;
   BlendFunc blend_ = BlendFunc::alphaNonPremultiplied();
