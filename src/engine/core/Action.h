@@ -63,7 +63,8 @@ public:
   void startWithTarget(Node* target) override;
   void step(float dt) override { update(advance(dt)); }
   bool isDone() const override { return !firstTick_ && elapsed_ + kActionTimeEpsilon >= duration_; }
-  double getElapsed() const { return elapsed_; }
+  /// Seconds counted since the start (an animation its runner skips asks the runner).
+  virtual double getElapsed() const { return elapsed_; }
 
 protected:
   /// Counts the step's time and returns the progress step() hands to update().

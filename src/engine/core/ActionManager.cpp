@@ -1,7 +1,12 @@
 // @file Steps the actions of every node.
 #include "engine/core/ActionManager.h"
 
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Sprite.h"
+
 #include <algorithm>
+#include <typeinfo>
 
 namespace eng {
 
@@ -22,6 +27,72 @@ void ActionManager::refreshLone(Element& e)
   e.lone = e.actions.size() == 1 && e.actions.front() && e.actions.front()->isSelfContained()
                ? e.actions.front().get()
                : nullptr;
+  // Exactly a RepeatForever: a subclass may step otherwise.
+  e.frames = e.lone && typeid(*e.lone) == typeid(RepeatForever)
+                 ? static_cast<RepeatForever*>(e.lone)->getFrameAnimation()
+                 : nullptr;
+}
+
+void ActionManager::settle(Element& e)
+{
+  if (!e.asleep)
+    return;
+  e.asleep = false;
+  e.frames->wake(e.sleepElapsed);
+}
+
+void ActionManager::fallAsleep(Element& e)
+{
+  const float below = e.frames->frameHeldBelow();
+  if (!(below >= 0) || static_cast<Node*>(e.frames->getSprite()) != e.target ||
+      this != &Director::getInstance().getActionManager())
+    return;
+  e.sleepElapsed = e.frames->getElapsed();
+  const double duration = e.frames->getDuration();
+  e.wakeAt = below;
+  // A millionth short of either end: far more than the rounding of the divisions, the sums and the float
+  // progress can make up, so below it the exact test would pass too. Tiny progresses and lengths near the
+  // tolerance get no short cut.
+  const double until = std::min(duration - kActionTimeEpsilon, static_cast<double>(below) * duration);
+  e.sureUntil = below >= 1e-30f && duration > 2 * kActionTimeEpsilon ? until * (1 - 1e-6) : 0;
+  e.asleep = true;
+  e.frames->sleepIn(this);
+  e.frames->getSprite()->setFrameSleeps(true);
+}
+
+bool ActionManager::staysAsleep(const Element& e, float dt, double& elapsed)
+{
+  if (!(dt >= 0))
+    return false;
+  elapsed = e.sleepElapsed + dt;
+  if (elapsed < e.sureUntil)
+    return true;
+  // The animation's own test: the same progress from the same sum (its length is read from it now, as it
+  // is about to be stepped).
+  const double duration = e.frames->getDuration();
+  return elapsed + kActionTimeEpsilon < duration &&
+         static_cast<float>(std::clamp(elapsed / duration, 0.0, 1.0)) < e.wakeAt;
+}
+
+void ActionManager::wakeFramesOf(const Node* sprite)
+{
+  if (Element* e = find(sprite))
+    settle(*e);
+}
+
+void ActionManager::wakeFrames(const Animate* animate)
+{
+  if (Element* e = find(animate->getOriginalTarget()); e && e->frames == animate)
+    settle(*e);
+}
+
+bool ActionManager::sleepingElapsed(const Animate* animate, double& elapsed) const
+{
+  const Element* e = find(animate->getOriginalTarget());
+  if (!e || !e->asleep || e->frames != animate)
+    return false;
+  elapsed = e->sleepElapsed;
+  return true;
 }
 
 void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, bool paused)
@@ -34,8 +105,10 @@ void ActionManager::addAction(const IntrusivePtr<Action>& action, Node* target, 
     e = &order_.emplace_back();
     e->target = target;
     e->paused = paused;
-  } else if (std::none_of(e->actions.begin(), e->actions.end(), [](const auto& a) { return bool(a); })) {
-    e->paused = paused;
+  } else {
+    settle(*e);
+    if (std::none_of(e->actions.begin(), e->actions.end(), [](const auto& a) { return bool(a); }))
+      e->paused = paused;
   }
   e->target = target;
   e->actions.push_back(action);
@@ -51,6 +124,7 @@ void ActionManager::removeAction(Action* action)
   const auto takeOut = [&](Element& e) {
     for (auto& a : e.actions)
       if (a.get() == action) {
+        settle(e);
         a.reset();
         refreshLone(e);
         markHole(&e);
@@ -73,6 +147,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
   if (Element* e = find(target))
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
+        settle(*e);
         a.reset();
         refreshLone(*e);
         markHole(e);
@@ -85,6 +160,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
 void ActionManager::removeAllActionsByTag(int tag, Node* target)
 {
   if (Element* e = find(target)) {
+    settle(*e);
     for (auto& a : e->actions)
       if (a && a->getTag() == tag) {
         a.reset();
@@ -101,6 +177,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
   Element* e = find(target);
   if (!e)
     return;
+  settle(*e);
   // Release outside the loop: an action's destructor may hold the last reference to another node.
   auto dropped = std::move(e->actions);
   e->actions.clear();
@@ -114,6 +191,7 @@ void ActionManager::removeAllActions()
 {
   std::vector<IntrusivePtr<Action>> dropped;
   for (Element& e : order_) {
+    settle(e);
     for (auto& a : e.actions)
       if (a)
         dropped.push_back(std::move(a));
@@ -173,12 +251,29 @@ void ActionManager::update(float dt)
   // actions a few steps ahead, so they arrive while the current ones step.
   constexpr std::size_t kAhead = 6;
   for (std::size_t k = 0; k < elements; ++k) {
-    if (k + kAhead < elements)
-      if (const Action* next = order_[k + kAhead].lone)
-        __builtin_prefetch(next);
+    if (k + kAhead < elements) {
+      const Element& ahead = order_[k + kAhead];
+      if (!ahead.asleep) {
+        if (ahead.lone)
+          __builtin_prefetch(ahead.lone);
+      } else if (!(ahead.sleepElapsed + dt < ahead.sureUntil)) { // a guess is enough here
+        // All three are read when it wakes: one miss after another, unless asked for early.
+        __builtin_prefetch(ahead.lone);
+        __builtin_prefetch(ahead.frames);
+        static_cast<const Sprite*>(ahead.target)->prefetchFrame();
+      }
+    }
     Element* e = &order_[k];
     if (e->paused || e->actions.empty())
       continue;
+    if (e->asleep) {
+      if (double elapsed; staysAsleep(*e, dt, elapsed)) {
+        e->sleepElapsed = elapsed;
+        continue;
+      }
+      settle(*e);
+      static_cast<Sprite*>(e->target)->setFrameSleeps(false); // the step itself may change the frame
+    }
     if (Action* lone = e->lone) {
       // Self-contained: it cannot change the list, the order or the target's life while it steps.
       lone->step(dt);
@@ -186,7 +281,10 @@ void ActionManager::update(float dt)
         lone->stop();
         e->actions.front().reset();
         e->lone = nullptr;
+        e->frames = nullptr;
         markHole(e);
+      } else if (e->frames) {
+        fallAsleep(*e);
       }
       continue;
     }

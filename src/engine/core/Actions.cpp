@@ -1,11 +1,13 @@
 // @file The concrete actions.
 #include "engine/core/Actions.h"
 
+#include "engine/core/ActionManager.h"
 #include "engine/core/ProgressTimer.h"
 #include "engine/core/Sprite.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 namespace eng {
@@ -604,8 +606,42 @@ Sprite* Animate::sprite()
   return castSprite_;
 }
 
+void Animate::wakeFromSleeper()
+{
+  if (ActionManager* sleeper = sleeper_)
+    sleeper->wakeFrames(this);
+  sleeper_ = nullptr; // whatever the runner knew of it
+}
+
+double Animate::getElapsed() const
+{
+  double elapsed = elapsed_;
+  if (sleeper_)
+    sleeper_->sleepingElapsed(this, elapsed);
+  return elapsed;
+}
+
+float Animate::frameHeldBelow() const
+{
+  // Everything a step looks at besides the frame index must stay as it is until then; the index itself
+  // only grows with the progress within one loop, so the first later frame's start bounds it.
+  if (loops_ != 1 || firstTick_ || !(duration_ > 0) || !(elapsed_ + kActionTimeEpsilon < duration_) ||
+      shown_ < 0 || !castSprite_ || static_cast<Node*>(castSprite_) != target_ ||
+      !castSprite_->isFrameDisplayed(shownFrame_))
+    return -1;
+  if (shown_ >= lastFrame_)
+    return std::numeric_limits<float>::infinity();
+  float below = 1; // a progress of 1 shows the last frame
+  const float* splits = splitTimes();
+  for (std::uint32_t i = static_cast<std::uint32_t>(shown_) + 1; i < splitCount_; ++i)
+    below = std::min(below, splits[i]);
+  return below;
+}
+
 void Animate::startWithTarget(Node* target)
 {
+  if (sleeper_)
+    wakeFromSleeper();
   ActionInterval::startWithTarget(target);
   auto* sprite = this->sprite();
   originalFrame_ =
@@ -616,6 +652,8 @@ void Animate::startWithTarget(Node* target)
 
 void Animate::stop()
 {
+  if (sleeper_)
+    wakeFromSleeper();
   auto* sprite = this->sprite();
   if (sprite && originalFrame_)
     sprite->setSpriteFrame(originalFrame_);

@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class ActionManager;
 class Animate;
 class Sprite;
 
@@ -95,6 +96,8 @@ public:
   bool isEndless() const override { return true; }
   bool isSelfContained() const override { return !inner_ || inner_->isSelfContained(); }
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+  /// The inner action when it is exactly a frame animation (null otherwise).
+  Animate* getFrameAnimation() const { return animate_; }
 
 private:
   FiniteActionPtr inner_;
@@ -433,14 +436,42 @@ public:
   void update(float t) override;
   /// Sprite::setSpriteFrame keeps to the sprite itself.
   bool isSelfContained() const override { return true; }
+  void step(float dt) override
+  {
+    if (sleeper_)
+      wakeFromSleeper();
+    ActionInterval::step(dt);
+  }
   /// step() without the virtual calls, for callers that know the action is exactly an Animate.
-  void stepFrames(float dt) { Animate::update(advance(dt)); }
+  void stepFrames(float dt)
+  {
+    if (sleeper_)
+      wakeFromSleeper();
+    Animate::update(advance(dt));
+  }
+  double getElapsed() const final;
+  /// For a runner that leaves the animation unstepped while the frame it shows cannot change: the progress,
+  /// computed as a step computes it, from which a step may show another frame. Negative when the animation
+  /// must be stepped: it has not stepped yet, ends by then, plays more than once, or its sprite shows a
+  /// frame it did not set.
+  float frameHeldBelow() const;
+  /// Left unstepped by `runner`, which counts its time on from here: anything that asks for the time or
+  /// steps or restarts the animation asks the runner for it first.
+  void sleepIn(ActionManager* runner) { sleeper_ = runner; }
+  /// Stepped again, with the time the runner counted.
+  void wake(double elapsed)
+  {
+    elapsed_ = elapsed;
+    sleeper_ = nullptr;
+  }
+  Sprite* getSprite() const { return castSprite_; }
   Animation* getAnimation() const { return animation_.get(); }
   /// Index of the frame shown last (-1 before the first).
   int getCurrentFrameIndex() const { return shown_; }
 
 private:
   Sprite* sprite();
+  void wakeFromSleeper();
 
   // What a step reads, in the line after the interval's own fields: thousands of units step an animation
   // every frame, and every further line (the animation, a separate list) is a cache miss. The animation's
@@ -461,6 +492,7 @@ private:
   IntrusivePtr<Animation> animation_;
   std::vector<float> splitTimes_; // only when there are more frames than that
   IntrusivePtr<SpriteFrame> originalFrame_;
+  ActionManager* sleeper_ = nullptr; // the runner counting its time while it is left unstepped
   const float* splitTimes() const
   {
     return splitCount_ <= kInlineSplits ? inlineSplits_ : splitTimes_.data();

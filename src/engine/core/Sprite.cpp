@@ -1,6 +1,7 @@
 // @file Sprites.
 #include "engine/core/Sprite.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
@@ -73,8 +74,16 @@ IntrusivePtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameN
   return createWithSpriteFrame(IntrusivePtr<SpriteFrame>(f));
 }
 
+void Sprite::wakeFrameSleeper()
+{
+  frameSleeps_ = false;
+  Director::getInstance().getActionManager().wakeFramesOf(this);
+}
+
 void Sprite::setTexture(const IntrusivePtr<Texture>& texture)
 {
+  if (frameSleeps_)
+    wakeFrameSleeper();
   texture_ = texture;
   frame_.reset();
   if (texture && texture->hasPremultipliedAlpha() && blend_ == BlendFunc::alphaNonPremultiplied())
@@ -103,6 +112,8 @@ void Sprite::setSpriteFrame(const IntrusivePtr<SpriteFrame>& frame)
 {
   if (!frame)
     return;
+  if (frameSleeps_)
+    wakeFrameSleeper();
   frame_ = frame;
   texture_ = frame->getTexturePtr();
   if (texture_ && texture_->hasPremultipliedAlpha() && blend_ == BlendFunc::alphaNonPremultiplied())

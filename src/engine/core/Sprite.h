@@ -30,6 +30,11 @@ public:
   /// The frame currently shown (a fresh frame made from the texture rect when none was set).
   IntrusivePtr<SpriteFrame> getSpriteFrame() const;
   bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame_.get() == frame; }
+  /// The action manager leaves an animation of this sprite unstepped while the sprite shows the
+  /// animation's frame: the next change of frame tells it.
+  void setFrameSleeps(bool on) { frameSleeps_ = on; }
+  /// Asks for what a frame animation's step reads and writes of the sprite, ahead of the step.
+  void prefetchFrame() const { __builtin_prefetch(&frame_); }
   const Rect& getTextureRect() const { return rect_; }
   bool isTextureRectRotated() const { return rotated_; }
   const Vec2& getOffsetPosition() const { return offsetPosition_; }
@@ -47,11 +52,14 @@ public:
   void draw(Renderer& renderer, const AffineTransform& transform, std::uint32_t flags) override;
 
 private:
+  void wakeFrameSleeper();
+
   IntrusivePtr<Texture> texture_;
   IntrusivePtr<SpriteFrame> frame_;
   Rect rect_;
   bool rotated_ = false;
-  Vec2 offsetPosition_; // bottom-left of the trimmed rect inside the untrimmed content
+  bool frameSleeps_ = false; // in the padding: every unit is a sprite, and their fields stay where they were
+  Vec2 offsetPosition_;      // bottom-left of the trimmed rect inside the untrimmed content
   bool flippedX_ = false;
   bool flippedY_ = false;
   BlendFunc blend_ = BlendFunc::alphaNonPremultiplied();

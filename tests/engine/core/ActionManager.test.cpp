@@ -5,6 +5,8 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Sprite.h"
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,4 +288,143 @@ TEST_F(ActionManagerTest, AnAnimationTakesBackFramesSetBehindItsBackAndOutlivesI
   animate.reset();
   held.reset();
   manager().update(0.1f);
+}
+
+TEST_F(ActionManagerTest, AnAnimationLeftUnsteppedBetweenFrameChangesShowsWhatEveryStepWouldShow)
+{
+  // The short way leaves a repeated animation alone on its sprite unstepped while its frame cannot change;
+  // the general way (a subclass beside a second action) steps it every time. Both must show the same frame
+  // and count the same time at every step, whatever the steps and whatever happens to the nodes.
+  struct Case {
+    const char* name;
+    std::vector<float> units; // delay units of each frame
+    float delay;
+    std::function<float(int)> dt;
+    unsigned loops = 1;
+  };
+  const auto sixty = [](int) { return 1.0f / 60; };
+  const std::vector<Case> cases = {
+      {"60 Hz, four even frames", {1, 1, 1, 1}, 0.1f, sixty},
+      {"a step that divides no frame", {1, 1, 1, 1, 1}, 0.07f, [](int) { return 0.0237f; }},
+      {"speed changes",
+       {1, 1, 1},
+       0.1f,
+       [](int i) {
+         return (1.0f / 60) * std::array{1.f, 2.f, 3.f, .5f}[i % 4];
+       }},
+      {"uneven frames", {1, 3, 0.5f, 2}, 0.05f, sixty},
+      {"a frame of no length", {1, 0, 1, 1}, 0.1f, sixty},
+      {"one frame", {1}, 0.2f, sixty},
+      {"more frames than are kept inline", std::vector<float>(12, 1), 1.0f / 30, sixty},
+      {"steps longer than a round", {1, 2}, 0.1f, [](int i) { return i % 5 == 0 ? 0.9f : 1.0f / 60; }},
+      {"zero and tiny steps", {1, 1}, 0.01f, [](int i) { return i % 3 == 0 ? 0.0f : 1e-4f; }},
+      {"a step ending a round exactly", {1, 1}, 0.25f, [](int) { return 0.125f; }},
+      {"two loops (always stepped)", {1, 1, 1}, 0.1f, sixty, 2},
+  };
+  const auto foreign = SpriteFrame::create(make<Texture>(0, 4, 4), Rect(0, 0, 4, 4));
+  for (const Case& c : cases) {
+    const auto frames = makeFrames(static_cast<int>(c.units.size()));
+    auto anim = Animation::create();
+    anim->setDelayPerUnit(c.delay);
+    anim->setLoops(c.loops);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      anim->addSpriteFrame(frames[i], c.units[i]);
+    auto fast = Sprite::create(), slow = Sprite::create();
+    scene->addChild(fast);
+    scene->addChild(slow);
+    IntrusivePtr<Animate> fastInner, slowInner;
+    const auto start = [&] {
+      fastInner = Animate::create(anim->clone());
+      slowInner = make<OtherAnimate>(anim->clone());
+      fast->runAction(RepeatForever::create(fastInner));
+      slow->runAction(RepeatForever::create(slowInner));
+      slow->runAction(DelayTime::create(1000));
+    };
+    start();
+    for (int step = 0; step < 240; ++step) {
+      switch (step) {
+      case 40: // paused in the middle of a frame
+        fast->pause();
+        slow->pause();
+        break;
+      case 47:
+        fast->resume();
+        slow->resume();
+        break;
+      case 90: // stopped and started again
+        fast->stopAllActions();
+        slow->stopAllActions();
+        start();
+        break;
+      case 130: // the frame changed from outside
+        fast->setSpriteFrame(foreign);
+        slow->setSpriteFrame(foreign);
+        break;
+      case 170: // restarted from outside, without the manager
+        fastInner->startWithTarget(fast.get());
+        slowInner->startWithTarget(slow.get());
+        break;
+      default: break;
+      }
+      manager().update(c.dt(step));
+      ASSERT_EQ(fastInner->getCurrentFrameIndex(), slowInner->getCurrentFrameIndex())
+          << c.name << ", step " << step;
+      ASSERT_TRUE(fast->isFrameDisplayed(slow->getSpriteFrame().get())) << c.name << ", step " << step;
+      // Asked through the base, as any holder of the action would.
+      const ActionInterval& fastBase = *fastInner;
+      ASSERT_EQ(fastBase.getElapsed(), slowInner->getElapsed()) << c.name << ", step " << step;
+    }
+    fast->removeFromParent();
+    slow->removeFromParent();
+  }
+}
+
+TEST_F(ActionManagerTest, AnUnsteppedAnimationEndedOrTouchedByAnEarlierNodeInTheWalkIsLeftSound)
+{
+  // Each sprite's animation is asleep (its frame lasts 1 s) when an earlier node's call reaches it in the
+  // middle of the walk; the call runs once and a node after it steps exactly once per update all the same.
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, Sprite*)> act;
+    bool destroyed;
+    std::size_t actionsLeft;
+  };
+  const std::vector<Case> cases = {
+      {"removed with cleanup", [](Scene& scene, Sprite* s) { scene.removeChild(s); }, true, 0},
+      {"its actions stopped", [](Scene&, Sprite* s) { s->stopAllActions(); }, false, 0},
+      {"another action added", [](Scene&, Sprite* s) { s->runAction(DelayTime::create(5)); }, false, 2},
+      {"its frame changed", [](Scene&, Sprite* s) { s->setSpriteFrame(makeFrames(1)[0]); }, false, 1},
+  };
+  for (const Case& c : cases) {
+    auto killer = addNode();
+    auto sleeper = Sprite::create();
+    scene->addChild(sleeper);
+    auto after = addNode();
+    int calls = 0;
+    killer->runAction(
+        Sequence::createWith(DelayTime::create(0.1f), CallFunc::create([&, raw = sleeper.get()] {
+                               ++calls;
+                               c.act(*scene, raw);
+                             })));
+    const auto frames = makeFrames(2);
+    sleeper->runAction(RepeatForever::create(Animate::create(Animation::create(frames, 1))));
+    after->runAction(MoveBy::create(1, {10, 0}));
+    Sprite* raw = sleeper.get();
+    if (c.destroyed)
+      sleeper.reset(); // only the scene owns it now
+    for (int i = 0; i < 4; ++i)
+      manager().update(0.05f);
+    EXPECT_EQ(calls, 1) << c.name;
+    EXPECT_NEAR(after->getPositionX(), 2, 1e-4) << c.name;
+    if (!c.destroyed) {
+      EXPECT_EQ(raw->getNumberOfRunningActions(), c.actionsLeft) << c.name;
+      if (c.actionsLeft > 0) {
+        EXPECT_TRUE(raw->isFrameDisplayed(frames[0].get()))
+            << c.name << ": the animation shows its own frame";
+      }
+      raw->removeFromParent();
+    }
+    killer->removeFromParent();
+    after->removeFromParent();
+  }
 }
