@@ -1,6 +1,7 @@
 // @file UnitWithFadeEffects: colour reading and the pulse.
 #include "battle/UnitWithFadeEffects.h"
 
+#include "engine/core/Numbers.h"
 #include "foundation/Convert.h"
 
 #include <cmath>
@@ -58,6 +59,8 @@ void UnitWithFadeEffects::update(float dt)
   if (w > 1)
     w = 2 - w;
   const eng::Color3B c = _colors[pick];
-  auto mix = [w](std::uint8_t to) { return static_cast<std::uint8_t>(std::lround(255 + (to - 255) * w)); };
+  auto mix = [w](std::uint8_t to) {
+    return static_cast<std::uint8_t>(eng::roundToLong(255 + (to - 255) * w));
+  };
   setColor({mix(c.r), mix(c.g), mix(c.b)});
 }

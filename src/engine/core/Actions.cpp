@@ -2,6 +2,7 @@
 #include "engine/core/Actions.h"
 
 #include "engine/core/ActionManager.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/ProgressTimer.h"
 #include "engine/core/Sprite.h"
 
@@ -35,12 +36,12 @@ std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& action
 std::uint8_t lerp8(std::uint8_t a, std::uint8_t b, float t)
 {
   const float v = a + (static_cast<float>(b) - a) * t;
-  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l));
+  return static_cast<std::uint8_t>(std::clamp(roundToLong(v), 0l, 255l));
 }
 
 std::uint8_t add8(std::uint8_t a, int delta, float t)
 {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(a + delta * t), 0l, 255l));
+  return static_cast<std::uint8_t>(std::clamp(roundToLong(a + delta * t), 0l, 255l));
 }
 
 float bezierAt(float a, float b, float c, float d, float t)

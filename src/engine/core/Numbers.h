@@ -45,6 +45,21 @@ inline int clampToInt(double v)
   return static_cast<int>(v);
 }
 
+/// std::lround of a float, for every float the same answer: worked out in place, since colours that
+/// change every frame call it for each channel and the library call costs more than the rounding.
+inline long roundToLong(float x)
+{
+  if (!(std::fabs(x) < 0x1p62f))
+    return std::lround(x);           // nan, infinities and the ends of long keep the library's answer
+  long whole = static_cast<long>(x); // toward zero: exact in this range
+  const float rest = x - static_cast<float>(whole); // exact: below 1 and on the grid of x
+  if (rest >= 0.5f)
+    ++whole;
+  else if (rest <= -0.5f)
+    --whole;
+  return whole;
+}
+
 inline int saturatingAdd(int a, int b)
 {
   return clampToInt(static_cast<long long>(a) + b);
