@@ -490,9 +490,19 @@ void Unit::update(float dt)
     if (executing)
       return;
   }
-  if (_turnOnAttack && !isState(state_move) && !isState(state_death) && !isState(state_enter))
-    turnToTarget();
+  if (_turnOnAttack) {
+    const int s = current_state_id();
+    if (s != state_move && s != state_death && s != state_enter)
+      turnToTarget();
+  }
   machineUpdate(dt);
+  if (_effect.settled(dt)) {
+    // Nothing runs on the unit: the effect step would change nothing, the speed factor is 1 and the
+    // burn +0 (still through the shield, as the full step would take it).
+    _mover.setVelocity(_mover.getDefaultVelocity() * 1.f);
+    takeTimedDamage(0.f);
+    return;
+  }
   _effect.update(dt);
   _mover.setVelocity(_mover.getDefaultVelocity() * _effect.speedFactor());
   applyTimedDamage(dt);
@@ -511,7 +521,12 @@ void Unit::turnToTarget()
 
 void Unit::applyTimedDamage(float dt)
 {
-  const float damage = _effect.timedDamage(dt) * _shieldRate;
+  takeTimedDamage(_effect.timedDamage(dt));
+}
+
+void Unit::takeTimedDamage(float unshielded)
+{
+  const float damage = unshielded * _shieldRate;
   if (damage == 0)
     return;
   const bool wasAlive = _currentHealth > 0;

@@ -96,6 +96,8 @@ public:
   void applyDamage(Unit* attacker, float factor = 1);
   void applyDamageToTarget(Unit* target);
   void applyTimedDamage(float dt);
+  /// This frame's damage over time, before the shield multiplier.
+  void takeTimedDamage(float unshielded);
   void setCurrentHealth(float h);
   float getCurrentHealth() const { return _currentHealth; }
   /// An attack from outside the machine with another effect record (sniper, bonus items).

@@ -22,6 +22,9 @@ public:
   void update(float dt);
   /// 1 when no slow is active, else the slow factor (never below 0).
   float speedFactor() const;
+  /// True when nothing runs on the unit, in exactly the state update() leaves behind: update(dt) would
+  /// change no bit, timedDamage(dt) is +0 and speedFactor() is 1. Most units are in it most frames.
+  bool settled(float dt) const;
   /// Drops every effect on the unit (slow, armour reduction, elements); attack values stay.
   void clear();
 
