@@ -484,7 +484,8 @@ void Unit::prefetchLinked() const
 void Unit::update(float dt)
 {
   UnitPtr keep(this); // a state hook may take the unit off the board mid-frame
-  if (!isState(state_death)) {
+  // Most units have no skills: the call is not made for them.
+  if (!_skills.empty() && !isState(state_death)) {
     bool executing = false;
     updateSkills(dt, executing);
     if (executing)
