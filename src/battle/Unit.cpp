@@ -525,11 +525,8 @@ void Unit::applyTimedDamage(float dt)
   takeTimedDamage(_effect.timedDamage(dt));
 }
 
-void Unit::takeTimedDamage(float unshielded)
+void Unit::takeShieldedTimedDamage(float damage)
 {
-  const float damage = unshielded * _shieldRate;
-  if (damage == 0)
-    return;
   const bool wasAlive = _currentHealth > 0;
   setCurrentHealth(_currentHealth - damage);
   on_damage(damage);

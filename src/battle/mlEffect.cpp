@@ -5,8 +5,6 @@
 #include "foundation/LogOnce.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <pugixml.hpp>
 
 namespace {
@@ -100,17 +98,6 @@ float mlEffect::timedDamage(float dt) const
   for (const Element& e : kElements)
     sum += std::max(std::min(dt, this->*e.timeLeft), 0.f) * this->*e.dps;
   return std::max(sum, 0.f);
-}
-
-bool mlEffect::settled(float dt) const
-{
-  // A bit test, not ==: -0 and NaN are not what update leaves, and must take the full step. dt >= 0 is
-  // false for NaN, and a negative dt would wind the timers up.
-  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
-  return dt >= 0 && bits(velocityMoveRate) == bits(1.f) &&
-         (bits(velocityMoveTimeLeft) | bits(armorLowTimeLeft) | bits(fireTimeLeft) | bits(fireDps) |
-          bits(fireTotal) | bits(iceTimeLeft) | bits(iceDps) | bits(iceTotal) | bits(electroTimeLeft) |
-          bits(electroDps) | bits(electroTotal)) == 0;
 }
 
 void mlEffect::update(float dt)

@@ -224,7 +224,7 @@ void Machine::push_and_process(int name)
   apply(name);
 }
 
-bool Machine::would_ignore(int name)
+bool Machine::would_ignore_asked(int name)
 {
   if (_queued.load(std::memory_order_acquire) || !_current)
     return false;
