@@ -196,11 +196,8 @@ void Machine::push_event(int name)
   _queued.store(true, std::memory_order_release);
 }
 
-void Machine::process()
+void Machine::processQueued()
 {
-  // Most frames of most units have nothing queued.
-  if (!_queued.load(std::memory_order_acquire))
-    return;
   std::vector<int> taken;
   {
     // The lock is released before any event is applied: state callbacks push and even process

@@ -112,7 +112,12 @@ public:
   /// Queues an event; safe from any thread. The name is resolved when the queue is processed.
   void push_event(int name);
   /// Applies every event queued so far, in order. Events pushed meanwhile wait for the next call.
-  void process();
+  void process()
+  {
+    // Most frames of most units have nothing queued.
+    if (_queued.load(std::memory_order_acquire))
+      processQueued();
+  }
   /// push_event then process, for the thread that owns the machine: with nothing else queued the event
   /// is applied at once, without taking the queue's lock or allocating.
   void push_and_process(int name);
@@ -154,6 +159,7 @@ private:
 
   void rebuildIndex() const;
   bool would_ignore_asked(int name);
+  void processQueued();
 
   // Names and objects side by side (the first of each name), rebuilt after any addition or renaming:
   // a lookup reads one short contiguous list instead of visiting every state or event.
