@@ -516,8 +516,9 @@ void Unit::turnToTarget()
   const eng::Vec2 d = _targets.front()->getPosition() - getPosition();
   if (d.x == 0 && d.y == 0)
     return;
-  _mover.setDirection(d.getNormalized());
-  on_mover(getPosition(), d.getNormalized());
+  const eng::Vec2 direction = d.getNormalized();
+  _mover.setDirection(direction);
+  on_mover(getPosition(), direction);
 }
 
 void Unit::applyTimedDamage(float dt)
