@@ -491,7 +491,7 @@ void Unit::update(float dt)
     if (executing)
       return;
   }
-  if (_turnOnAttack) {
+  if (_turnOnAttack && !_targets.empty()) { // a tower without a target keeps its facing
     const int s = current_state_id();
     if (s != state_move && s != state_death && s != state_enter)
       turnToTarget();
