@@ -9,6 +9,7 @@
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
@@ -539,7 +540,8 @@ void Unit::takeShieldedTimedDamage(float damage)
 
 int Unit::computeZOrder() const
 {
-  const int base = _unitLayer == UnitLayer::sky ? 9000 : -static_cast<int>(std::lround(getPositionY()));
+  // Worked out for every unit that moves or turns, every frame: rounded in place, as lround would.
+  const int base = _unitLayer == UnitLayer::sky ? 9000 : -static_cast<int>(eng::roundToLong(getPositionY()));
   return base + _additionalZOrder;
 }
 
