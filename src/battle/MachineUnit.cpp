@@ -153,11 +153,6 @@ Unit* MachineUnit::get_target() const
   return _target.get();
 }
 
-int MachineUnit::current_state_id() const
-{
-  return current_state_name();
-}
-
 float MachineUnit::getDuration(int s) const
 {
   return s >= 1 && s <= 10 ? _durations[s] : 0;

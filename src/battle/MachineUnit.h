@@ -69,8 +69,8 @@ public:
   virtual void capture_target(Unit* target);
   virtual Unit* get_target() const;
 
-  /// The current state's id, or 0 before start.
-  int current_state_id() const;
+  /// The current state's id, or 0 before start. Asked several times per unit per frame: inline.
+  int current_state_id() const { return current_state_name(); }
   bool isState(int id) const { return current_state_id() == id; }
   /// Restarts the machine in the state (its entry runs).
   void restart(int id) { start(id); }

@@ -9,7 +9,10 @@
 float Mover::angleOf(const eng::Vec2& v)
 {
   float a = -eng::radiansToDegrees(std::atan2(v.y, v.x));
-  a = std::fmod(a, 360.f);
+  // Below 360 either way fmod gives a back unchanged (zeros keep their sign): only what lies outside,
+  // and nan, go through the library call, which turns and moves pay for every frame.
+  if (!(std::fabs(a) < 360.f))
+    a = std::fmod(a, 360.f);
   if (a < 0)
     a += 360.f;
   return a;

@@ -9,6 +9,7 @@
 #include "battle/Targeting.h"
 #include "battle/UnitSkill.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Problems.h"
 #include "foundation/Convert.h"
 #include "foundation/Geometry.h"
@@ -484,15 +485,26 @@ void Unit::prefetchLinked() const
 void Unit::update(float dt)
 {
   UnitPtr keep(this); // a state hook may take the unit off the board mid-frame
-  if (!isState(state_death)) {
+  // Most units have no skills: the call is not made for them.
+  if (!_skills.empty() && !isState(state_death)) {
     bool executing = false;
     updateSkills(dt, executing);
     if (executing)
       return;
   }
-  if (_turnOnAttack && !isState(state_move) && !isState(state_death) && !isState(state_enter))
-    turnToTarget();
+  if (_turnOnAttack && !_targets.empty()) { // a tower without a target keeps its facing
+    const int s = current_state_id();
+    if (s != state_move && s != state_death && s != state_enter)
+      turnToTarget();
+  }
   machineUpdate(dt);
+  if (_effect.settled(dt)) {
+    // Nothing runs on the unit: the effect step would change nothing, the speed factor is 1 and the
+    // burn +0 (still through the shield, as the full step would take it).
+    _mover.setVelocity(_mover.getDefaultVelocity() * 1.f);
+    takeTimedDamage(0.f);
+    return;
+  }
   _effect.update(dt);
   _mover.setVelocity(_mover.getDefaultVelocity() * _effect.speedFactor());
   applyTimedDamage(dt);
@@ -505,15 +517,18 @@ void Unit::turnToTarget()
   const eng::Vec2 d = _targets.front()->getPosition() - getPosition();
   if (d.x == 0 && d.y == 0)
     return;
-  _mover.setDirection(d.getNormalized());
-  on_mover(getPosition(), d.getNormalized());
+  const eng::Vec2 direction = d.getNormalized();
+  _mover.setDirection(direction);
+  on_mover(getPosition(), direction);
 }
 
 void Unit::applyTimedDamage(float dt)
 {
-  const float damage = _effect.timedDamage(dt) * _shieldRate;
-  if (damage == 0)
-    return;
+  takeTimedDamage(_effect.timedDamage(dt));
+}
+
+void Unit::takeShieldedTimedDamage(float damage)
+{
   const bool wasAlive = _currentHealth > 0;
   setCurrentHealth(_currentHealth - damage);
   on_damage(damage);
@@ -525,7 +540,8 @@ void Unit::applyTimedDamage(float dt)
 
 int Unit::computeZOrder() const
 {
-  const int base = _unitLayer == UnitLayer::sky ? 9000 : -static_cast<int>(std::lround(getPositionY()));
+  // Worked out for every unit that moves or turns, every frame: rounded in place, as lround would.
+  const int base = _unitLayer == UnitLayer::sky ? 9000 : -static_cast<int>(eng::roundToLong(getPositionY()));
   return base + _additionalZOrder;
 }
 

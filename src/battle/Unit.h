@@ -96,6 +96,12 @@ public:
   void applyDamage(Unit* attacker, float factor = 1);
   void applyDamageToTarget(Unit* target);
   void applyTimedDamage(float dt);
+  /// This frame's damage over time, before the shield multiplier (most frames of most units: none).
+  void takeTimedDamage(float unshielded)
+  {
+    if (const float damage = unshielded * _shieldRate; damage != 0)
+      takeShieldedTimedDamage(damage);
+  }
   void setCurrentHealth(float h);
   float getCurrentHealth() const { return _currentHealth; }
   /// An attack from outside the machine with another effect record (sniper, bonus items).
@@ -204,6 +210,7 @@ protected:
   /// Turn toward the first target (skipped when it stands on the unit).
   void turnToTarget();
   void updateSkills(float dt, bool& executing);
+  void takeShieldedTimedDamage(float damage);
   void skillsWillChange();
   template <class Visit> void walkSkills(Visit&& visit);
 

@@ -1,6 +1,9 @@
 // @file mlEffect: a unit's attack values, armour, resistances and the slows and burns currently on it.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace pugi {
 class xml_node;
 }
@@ -22,6 +25,18 @@ public:
   void update(float dt);
   /// 1 when no slow is active, else the slow factor (never below 0).
   float speedFactor() const;
+  /// True when nothing runs on the unit, in exactly the state update() leaves behind: update(dt) would
+  /// change no bit, timedDamage(dt) is +0 and speedFactor() is 1. Most units are in it most frames.
+  bool settled(float dt) const
+  {
+    // A bit test, not ==: -0 and NaN are not what update leaves, and must take the full step. dt >= 0 is
+    // false for NaN, and a negative dt would wind the timers up.
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    return dt >= 0 && bits(velocityMoveRate) == bits(1.f) &&
+           (bits(velocityMoveTimeLeft) | bits(armorLowTimeLeft) | bits(fireTimeLeft) | bits(fireDps) |
+            bits(fireTotal) | bits(iceTimeLeft) | bits(iceDps) | bits(iceTotal) | bits(electroTimeLeft) |
+            bits(electroDps) | bits(electroTotal)) == 0;
+  }
   /// Drops every effect on the unit (slow, armour reduction, elements); attack values stay.
   void clear();
 

@@ -196,11 +196,8 @@ void Machine::push_event(int name)
   _queued.store(true, std::memory_order_release);
 }
 
-void Machine::process()
+void Machine::processQueued()
 {
-  // Most frames of most units have nothing queued.
-  if (!_queued.load(std::memory_order_acquire))
-    return;
   std::vector<int> taken;
   {
     // The lock is released before any event is applied: state callbacks push and even process
@@ -224,7 +221,7 @@ void Machine::push_and_process(int name)
   apply(name);
 }
 
-bool Machine::would_ignore(int name)
+bool Machine::would_ignore_asked(int name)
 {
   if (_queued.load(std::memory_order_acquire) || !_current)
     return false;

@@ -112,14 +112,26 @@ public:
   /// Queues an event; safe from any thread. The name is resolved when the queue is processed.
   void push_event(int name);
   /// Applies every event queued so far, in order. Events pushed meanwhile wait for the next call.
-  void process();
+  void process()
+  {
+    // Most frames of most units have nothing queued.
+    if (_queued.load(std::memory_order_acquire))
+      processQueued();
+  }
   /// push_event then process, for the thread that owns the machine: with nothing else queued the event
   /// is applied at once, without taking the queue's lock or allocating.
   void push_and_process(int name);
   /// True when push_and_process(name) would change nothing now: nothing is queued and the current state
   /// (with what it inherits) has no transition for the event. An unknown event or a machine not started
   /// answers false, so that its log line is still written.
-  bool would_ignore(int name);
+  bool would_ignore(int name)
+  {
+    // Asked for every tower every frame, nearly always with the answer of the frame before.
+    if (_memoValid && _memoState == _current && _memoEvent == name && _current &&
+        !_queued.load(std::memory_order_acquire))
+      return _memoTarget == -1;
+    return would_ignore_asked(name);
+  }
 
   State* current_state() const { return _current; }
   /// The current state's name, 0 before start (kept beside the pointer: asked every frame).
@@ -146,6 +158,8 @@ private:
   void apply(int name);
 
   void rebuildIndex() const;
+  bool would_ignore_asked(int name);
+  void processQueued();
 
   // Names and objects side by side (the first of each name), rebuilt after any addition or renaming:
   // a lookup reads one short contiguous list instead of visiting every state or event.

@@ -1,8 +1,13 @@
 // @file Mover tests: speeds (vertical at half), passing close points, finishing, facing snap.
 #include "battle/Mover.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -101,6 +106,30 @@ TEST(Mover, AnglesAreMeasuredClockwiseWithYUp)
   EXPECT_FLOAT_EQ(Mover::angleOf({0, -1}), 90);
   EXPECT_FLOAT_EQ(Mover::angleOf({-1, 0}), 180);
   EXPECT_FLOAT_EQ(Mover::angleOf({0, 1}), 270);
+}
+
+TEST(Mover, AngleIsBitForBitTheWrappedLibraryAngle)
+{
+  const auto reference = [](eng::Vec2 v) {
+    float a = std::fmod(-eng::radiansToDegrees(std::atan2(v.y, v.x)), 360.f);
+    return a < 0 ? a + 360.f : a;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<eng::Vec2> dirs = {{1, 0},      {-1, 0},    {0, 1},    {0, -1},      {0.f, -0.f},
+                                 {-0.f, 0.f}, {-1, -0.f}, {-1, 0.f}, {1e-30f, -1}, {-1, 1e-30f},
+                                 {inf, inf},  {-inf, 0},  {nan, 1},  {1, nan},     {0, 0}};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> any(-1, 1);
+  for (int i = 0; i < 20000; ++i)
+    dirs.push_back({any(rng), any(rng)});
+  for (const eng::Vec2& v : dirs) {
+    const float got = Mover::angleOf(v), want = reference(v);
+    if (std::isnan(want))
+      EXPECT_TRUE(std::isnan(got)) << v.x << ' ' << v.y;
+    else
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << v.x << ' ' << v.y;
+  }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // @file mlEffect tests: elemental damage over time, slows, resistances, expiry.
 #include "battle/mlEffect.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <pugixml.hpp>
 
 namespace {
@@ -106,6 +110,81 @@ TEST(mlEffect, SectionsAssignOnlyWhatTheyName)
   EXPECT_FLOAT_EQ(e.velocityRate, 0.3f);
   EXPECT_FLOAT_EQ(e.armor, 4);
   EXPECT_FLOAT_EQ(e.speedFactor(), 0.5f);
+}
+
+// Every float a frame step may touch.
+constexpr float mlEffect::*kEffectFields[] = {
+    &mlEffect::velocityMoveRate, &mlEffect::velocityMoveTimeLeft, &mlEffect::armorLowRate,
+    &mlEffect::armorLowTimeLeft, &mlEffect::fireTimeLeft,         &mlEffect::fireDps,
+    &mlEffect::fireTotal,        &mlEffect::iceTimeLeft,          &mlEffect::iceDps,
+    &mlEffect::iceTotal,         &mlEffect::electroTimeLeft,      &mlEffect::electroDps,
+    &mlEffect::electroTotal};
+
+std::uint32_t bitsOf(float f)
+{
+  return std::bit_cast<std::uint32_t>(f);
+}
+
+// A unit whose record is settled skips the effect step: that is only sound if the step would have
+// changed no bit, burnt +0 and left the speed alone.
+void expectStepIsANoOp(const mlEffect& e, float dt, const char* what)
+{
+  mlEffect stepped = e;
+  stepped.update(dt);
+  for (auto field : kEffectFields)
+    EXPECT_EQ(bitsOf(stepped.*field), bitsOf(e.*field)) << what;
+  EXPECT_EQ(bitsOf(stepped.timedDamage(dt)), bitsOf(0.f)) << what;
+  EXPECT_EQ(bitsOf(stepped.speedFactor()), bitsOf(1.f)) << what;
+}
+
+TEST(mlEffect, SettledOnlyWhenTheStepChangesNothing)
+{
+  const float dts[] = {1.f / 60, 0.f, 5.f, std::numeric_limits<float>::infinity()};
+  mlEffect fresh;
+  for (float dt : dts) {
+    EXPECT_TRUE(fresh.settled(dt)) << dt;
+    expectStepIsANoOp(fresh, dt, "fresh");
+  }
+  // The armour reduction rate is not touched by the step and does not unsettle a record.
+  mlEffect reduced;
+  reduced.armorLowRate = 3;
+  EXPECT_TRUE(reduced.settled(1.f / 60));
+  expectStepIsANoOp(reduced, 1.f / 60, "armorLowRate");
+
+  // Anything else off its resting bits takes the full step: a running timer, a left-over rate or total,
+  // a negative zero, a NaN, and a frame time the step would not leave at rest.
+  for (auto field : kEffectFields) {
+    if (field == &mlEffect::armorLowRate)
+      continue;
+    for (float value : {0.5f, -0.f, std::nanf("")}) {
+      mlEffect e;
+      e.*field = value;
+      EXPECT_FALSE(e.settled(1.f / 60)) << value;
+    }
+  }
+  EXPECT_FALSE(fresh.settled(-1.f / 60));
+  EXPECT_FALSE(fresh.settled(std::nanf("")));
+}
+
+TEST(mlEffect, EveryEffectSettlesOnceItWearsOff)
+{
+  mlEffect attacker;
+  attacker.fireRate = attacker.iceRate = attacker.electroRate = 4;
+  attacker.fireTime = 0.5f;
+  attacker.iceTime = 1;
+  attacker.electroTime = 1.f / 60; // ends on a frame boundary
+  attacker.velocityRate = 0.5f;
+  attacker.velocityTime = 2;
+  mlEffect victim;
+  victim.armorLowTimeLeft = 0.25f;
+  victim.applyHitEffects(attacker);
+  int frames = 0;
+  while (!victim.settled(1.f / 60) && frames < 1000) {
+    victim.update(1.f / 60);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 120, 1); // the slow lasts longest
+  expectStepIsANoOp(victim, 1.f / 60, "worn off");
 }
 
 } // namespace

@@ -368,4 +368,14 @@ TEST(FiniteState, WouldIgnoreAnswersWhatPushAndProcessWouldDo)
   EXPECT_FALSE(m.would_ignore(kGo));
   m.push_and_process(kGo);
   EXPECT_EQ(m.current(), kB);
+
+  // A remembered "ignored" no longer holds once something is queued behind it.
+  Recorder q;
+  q.state(kA)->add_transition(kBack, kC);
+  q.start(kA);
+  EXPECT_TRUE(q.would_ignore(kGo));
+  q.push_event(kBack);
+  EXPECT_FALSE(q.would_ignore(kGo));
+  q.process();
+  EXPECT_EQ(q.current(), kC);
 }
