@@ -250,6 +250,13 @@ TEST_F(ActionsTest, EndlessnessIsVisibleThroughWrappers)
   EXPECT_TRUE(EaseSineIn::create(forever)->isEndless());
   EXPECT_FALSE(Sequence::createWith(MoveBy::create(1, {1, 1}))->isEndless());
   EXPECT_FALSE(Repeat::create(MoveBy::create(1, {1, 1}), 2)->isEndless());
+  // An eased endless action steps as it is and never ends; an eased finite one ends on time.
+  node->runAction(EaseSineIn::create(RepeatForever::create(RotateBy::create(1, 90))));
+  node->runAction(EaseSineIn::create(MoveBy::create(0.5f, {10, 0})));
+  steps(90); // 1.5 s
+  EXPECT_NEAR(node->getRotation(), 135, 0.01);
+  EXPECT_EQ(node->getPositionX(), 10);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(ActionsTest, TagsStopOnlyTheTaggedActionAndClonesAreIndependent)
