@@ -57,10 +57,13 @@ float bezierAt(float a, float b, float c, float d, float t)
 Sequence::Sequence(std::vector<FiniteActionPtr> actions) : actions_(withoutNulls(std::move(actions)))
 {
   double total = 0;
+  parts_.reserve(actions_.size());
   for (const auto& a : actions_) {
+    const double start = total;
     total += a->getDuration();
-    ends_.push_back(total);
-    selfContained_ = selfContained_ && a->isSelfContained();
+    const bool contained = a->isSelfContained();
+    parts_.push_back({a.get(), start, total, !contained && !(a->getDuration() > 0)});
+    selfContained_ = selfContained_ && contained;
   }
   setDuration(static_cast<float>(total));
 }
@@ -90,30 +93,50 @@ void Sequence::stop()
   ActionInterval::stop();
 }
 
-void Sequence::update(float t)
+inline void Sequence::run(float t)
 {
   const double time = static_cast<double>(t) * duration_;
+  // Most steps fall inside a running action that lasts: one update, nothing to hold.
+  if (currentStarted_ && current_ < parts_.size() && t < 1) {
+    const Part& part = parts_[current_];
+    if (!part.held && time + kBoundaryEpsilon < part.end) {
+      const double length = part.end - part.start;
+      part.action->update(length > 0 ? static_cast<float>((time - part.start) / length) : 1.0f);
+      return;
+    }
+  }
   Node* target = target_;
-  while (current_ < actions_.size()) {
-    // Hold the action: an instant one may remove the node and, with it, this sequence.
-    FiniteActionPtr action = actions_[current_];
-    const double start = current_ == 0 ? 0.0 : ends_[current_ - 1];
-    const double end = ends_[current_];
+  while (current_ < parts_.size()) {
+    const Part part = parts_[current_];
+    // Hold an instant action that may reach beyond the target: it may remove the node and, with it, this
+    // sequence's actions.
+    const FiniteActionPtr hold(part.held ? part.action : nullptr);
+    FiniteTimeAction* action = part.action;
     if (!currentStarted_) {
       action->startWithTarget(target);
       currentStarted_ = true;
     }
-    if (t >= 1 || time + kBoundaryEpsilon >= end) {
+    if (t >= 1 || time + kBoundaryEpsilon >= part.end) {
       action->update(1);
       action->stop();
       ++current_;
       currentStarted_ = false;
       continue;
     }
-    const double length = end - start;
-    action->update(length > 0 ? static_cast<float>((time - start) / length) : 1.0f);
+    const double length = part.end - part.start;
+    action->update(length > 0 ? static_cast<float>((time - part.start) / length) : 1.0f);
     break;
   }
+}
+
+void Sequence::update(float t)
+{
+  run(t);
+}
+
+void Sequence::step(float dt)
+{
+  run(advance(dt));
 }
 
 // --- Spawn --------------------------------------------------------------------------------------------
@@ -123,7 +146,9 @@ Spawn::Spawn(std::vector<FiniteActionPtr> actions) : actions_(withoutNulls(std::
   float longest = 0;
   for (const auto& a : actions_) {
     longest = std::max(longest, a->getDuration());
-    selfContained_ = selfContained_ && a->isSelfContained();
+    const bool contained = a->isSelfContained();
+    held_.push_back(!contained && !(a->getDuration() > 0) ? 1 : 0);
+    selfContained_ = selfContained_ && contained;
   }
   setDuration(longest);
 }
@@ -141,7 +166,7 @@ IntrusivePtr<Action> Spawn::clone() const
 void Spawn::startWithTarget(Node* target)
 {
   ActionInterval::startWithTarget(target);
-  finished_.assign(actions_.size(), false);
+  finished_.assign(actions_.size(), 0);
   for (auto& a : actions_)
     a->startWithTarget(target);
 }
@@ -151,7 +176,7 @@ void Spawn::stop()
   for (std::size_t i = 0; i < actions_.size(); ++i)
     if (i < finished_.size() && !finished_[i]) {
       actions_[i]->stop();
-      finished_[i] = true;
+      finished_[i] = 1;
     }
   ActionInterval::stop();
 }
@@ -159,19 +184,21 @@ void Spawn::stop()
 void Spawn::update(float t)
 {
   const double time = static_cast<double>(t) * duration_;
-  const auto snapshot = actions_;
-  for (std::size_t i = 0; i < snapshot.size() && i < finished_.size(); ++i) {
+  for (std::size_t i = 0; i < actions_.size() && i < finished_.size(); ++i) {
     if (finished_[i])
       continue;
-    const double d = snapshot[i]->getDuration();
+    FiniteTimeAction* action = actions_[i].get();
+    // Held only when it is instant and may reach beyond its target (see Sequence).
+    const FiniteActionPtr hold(held_[i] ? action : nullptr);
+    const double d = action->getDuration();
     if (t >= 1 || d <= 0 || time + kBoundaryEpsilon >= d) {
-      snapshot[i]->update(1);
+      action->update(1);
       if (i < finished_.size() && !finished_[i]) {
-        finished_[i] = true;
-        snapshot[i]->stop();
+        finished_[i] = 1;
+        action->stop();
       }
     } else {
-      snapshot[i]->update(static_cast<float>(time / d));
+      action->update(static_cast<float>(time / d));
     }
   }
 }
@@ -233,7 +260,9 @@ void Repeat::update(float t)
   }
 }
 
-RepeatForever::RepeatForever(const FiniteActionPtr& action) : inner_(action)
+RepeatForever::RepeatForever(const FiniteActionPtr& action)
+    : inner_(action), interval_(dynamic_cast<ActionInterval*>(action.get())),
+      innerContained_(action && action->isSelfContained())
 {
   if (const FiniteTimeAction* inner = action.get(); inner && typeid(*inner) == typeid(Animate))
     animate_ = static_cast<Animate*>(action.get());
@@ -287,13 +316,16 @@ void RepeatForever::step(float dt)
   }
   if (!inner_)
     return;
-  FiniteActionPtr inner = inner_;
+  // Held unless it keeps to its target: it may end the target and this action with it.
+  const FiniteActionPtr hold(innerContained_ ? nullptr : inner_.get());
+  FiniteTimeAction* inner = inner_.get();
+  ActionInterval* interval = interval_;
   Node* target = target_;
+  // Only locals from here on: this action may have ended with its target.
   inner->step(dt);
   if (!inner->isDone() || !target)
     return;
   const double d = inner->getDuration();
-  auto* interval = dynamic_cast<ActionInterval*>(inner.get());
   if (d <= 0 || !interval) {
     // Instant or zero-length: once per step.
     inner->startWithTarget(target);

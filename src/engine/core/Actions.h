@@ -31,13 +31,25 @@ public:
   IntrusivePtr<Action> clone() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
-  void update(float t) override;
+  // Final, so that a step reaches it without a second virtual call.
+  void update(float t) final;
+  void step(float dt) override;
   bool isSelfContained() const override { return selfContained_; }
   const std::vector<FiniteActionPtr>& getActions() const { return actions_; }
 
 private:
+  // What a step reads of one action, in one place: its start and end time, and whether it is held while
+  // it runs: one that happens at once and is not self-contained (a callback, a removal) may end the target
+  // and, with it, everything the target runs. The sequence itself is held by whoever steps it.
+  struct Part {
+    FiniteTimeAction* action;
+    double start;
+    double end;
+    bool held;
+  };
+  void run(float t);
   std::vector<FiniteActionPtr> actions_;
-  std::vector<double> ends_; // end time of each action
+  std::vector<Part> parts_;
   bool selfContained_ = true;
   std::size_t current_ = 0;
   bool currentStarted_ = false;
@@ -60,7 +72,8 @@ public:
 
 private:
   std::vector<FiniteActionPtr> actions_;
-  std::vector<bool> finished_;
+  std::vector<std::uint8_t> finished_;
+  std::vector<std::uint8_t> held_; // instant and not self-contained: held while it runs
   bool selfContained_ = true;
 };
 
@@ -101,6 +114,8 @@ public:
 
 private:
   FiniteActionPtr inner_;
+  ActionInterval* interval_ = nullptr; // the inner action when it is an interval
+  bool innerContained_ = false;        // its inner action is self-contained
   // The inner action when it is exactly a frame animation, the shape every walking unit runs: stepped
   // without the virtual calls.
   Animate* animate_ = nullptr;

@@ -128,7 +128,7 @@ float bezier(float t, float p0, float p1, float p2, float p3)
 } // namespace ease
 
 ActionEase::ActionEase(const IntrusivePtr<ActionInterval>& inner)
-    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner)
+    : ActionInterval(inner ? inner->getDuration() : 0), inner_(inner), endless_(inner && inner->isEndless())
 {
 }
 
@@ -148,7 +148,7 @@ void ActionEase::stop()
 
 void ActionEase::step(float dt)
 {
-  if (isEndless())
+  if (endless_)
     inner_->step(dt);
   else
     ActionInterval::step(dt);
@@ -156,7 +156,7 @@ void ActionEase::step(float dt)
 
 bool ActionEase::isDone() const
 {
-  return isEndless() ? false : ActionInterval::isDone();
+  return endless_ ? false : ActionInterval::isDone();
 }
 
 void ActionEase::update(float t)

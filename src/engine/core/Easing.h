@@ -33,12 +33,16 @@ public:
   /// An endless inner action (a RepeatForever) is stepped as it is, without easing.
   void step(float dt) override;
   bool isDone() const override;
-  bool isEndless() const override { return inner_ && inner_->isEndless(); }
+  bool isEndless() const override { return endless_; }
   ActionInterval* getInnerAction() const { return inner_.get(); }
   virtual float ease(float t) const = 0;
 
 protected:
   IntrusivePtr<ActionInterval> inner_;
+
+private:
+  // Whether the inner action is endless never changes once made: every step and every check asks.
+  bool endless_ = false;
 };
 
 #define BG_ENG_DECLARE_EASE(Name)                                                                            \

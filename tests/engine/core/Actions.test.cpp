@@ -250,6 +250,13 @@ TEST_F(ActionsTest, EndlessnessIsVisibleThroughWrappers)
   EXPECT_TRUE(EaseSineIn::create(forever)->isEndless());
   EXPECT_FALSE(Sequence::createWith(MoveBy::create(1, {1, 1}))->isEndless());
   EXPECT_FALSE(Repeat::create(MoveBy::create(1, {1, 1}), 2)->isEndless());
+  // An eased endless action steps as it is and never ends; an eased finite one ends on time.
+  node->runAction(EaseSineIn::create(RepeatForever::create(RotateBy::create(1, 90))));
+  node->runAction(EaseSineIn::create(MoveBy::create(0.5f, {10, 0})));
+  steps(90); // 1.5 s
+  EXPECT_NEAR(node->getRotation(), 135, 0.01);
+  EXPECT_EQ(node->getPositionX(), 10);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
 TEST_F(ActionsTest, TagsStopOnlyTheTaggedActionAndClonesAreIndependent)
@@ -393,4 +400,36 @@ TEST_F(ActionsTest, NestedCompositionsCallTheirInstantsExactlyOncePerRound)
   EXPECT_EQ(forever, 4);
   EXPECT_EQ(spawned, 1);
   EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionsTest, AnInstantDeepInsideCompositionsMayEndItsNodeWhileTheRestKeepsItsTimes)
+{
+  // Zero-length parts between timed ones, a spawn inside a sequence inside a sequence, and a step large
+  // enough to cross several parts at once: every part sees its own times, and the callback that removes
+  // the node (its only owner is the scene) ends everything without touching what was freed. What is due
+  // in that same step still runs on the held node; nothing runs after it.
+  std::vector<std::string> order;
+  Node* raw = node.get();
+  const auto note = [&](const char* what) {
+    return CallFunc::create([&order, raw, what] {
+      order.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(raw->getPositionX())));
+    });
+  };
+  node->runAction(Sequence::createWith(
+      MoveBy::create(0.1f, {10, 0}), DelayTime::create(0), note("a"),
+      Sequence::createWith(Spawn::createWith(MoveBy::create(0.2f, {20, 0}), ScaleTo::create(0.1f, 2),
+                                             Sequence::createWith(DelayTime::create(0.05f), note("s"))),
+                           note("b"), CallFunc::create([&] { raw->removeFromParentAndCleanup(true); }),
+                           note("same step")),
+      MoveBy::create(1, {100, 0})));
+  node.reset();
+  Director::getInstance().step(0.1f + 0.05f); // the first move, "a" and the spawn's first half
+  EXPECT_EQ(order, (std::vector<std::string>{"a@10", "s@15"}));
+  EXPECT_NEAR(raw->getPositionX(), 15, 1e-3);
+  EXPECT_NEAR(raw->getScaleX(), 1.5f, 1e-3);
+  Director::getInstance().step(0.5f);
+  EXPECT_EQ(order, (std::vector<std::string>{"a@10", "s@15", "b@30", "same step@30"}));
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+  steps(3);
+  EXPECT_EQ(order.size(), 4u);
 }
