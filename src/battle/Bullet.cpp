@@ -142,22 +142,10 @@ PreparedBody prepareBody(const pugi::xml_node& element);
 bool prepareNodes(const pugi::xml_node& children, std::vector<PreparedNode>& out)
 {
   for (pugi::xml_node child : children.children("node")) {
-    // The first attribute of a name counts, as in the loader.
-    pugi::xml_attribute templ, path, name, type;
-    for (pugi::xml_attribute a : child.attributes()) {
-      const std::string_view n = a.name();
-      if (n == "template" && !templ)
-        templ = a;
-      else if (n == "path" && !path)
-        path = a;
-      else if (n == "name" && !name)
-        name = a;
-      else if (n == "type" && !type)
-        type = a;
-    }
-    if (*templ.as_string() || *path.as_string())
+    const xmlLoader::ChildNodeAttributes a = xmlLoader::childNodeAttributes(child);
+    if (*a.templ.as_string() || *a.path.as_string())
       return false;
-    out.push_back({PreparedText(name.as_string()), PreparedText(type.as_string()), prepareBody(child)});
+    out.push_back({PreparedText(a.name.as_string()), PreparedText(a.type.as_string()), prepareBody(child)});
   }
   return true;
 }

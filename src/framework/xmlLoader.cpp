@@ -44,6 +44,23 @@ namespace xmlLoader {
 // [SECTION] files and element paths
 // ================================================================================================
 
+ChildNodeAttributes childNodeAttributes(const pugi::xml_node& element)
+{
+  ChildNodeAttributes found;
+  for (pugi::xml_attribute a : element.attributes()) {
+    const std::string_view n = a.name();
+    if (n == "template" && !found.templ)
+      found.templ = a;
+    else if (n == "path" && !found.path)
+      found.path = a;
+    else if (n == "name" && !found.name)
+      found.name = a;
+    else if (n == "type" && !found.type)
+      found.type = a;
+  }
+  return found;
+}
+
 bool openDocument(const std::string& path, pugi::xml_document& doc)
 {
   if (path.empty())
@@ -669,32 +686,19 @@ NodePtr buildFromTemplate(const std::string& templ)
   return load_node(templ, macros::none);
 }
 
-// What finding or building a child node reads of its element, in one pass over the attributes.
-struct ChildAttributes {
+// What finding or building a child node reads of its element, with its template expanded.
+struct ChildAttributes : ChildNodeAttributes {
   explicit ChildAttributes(const pugi::xml_node& element)
+      : ChildNodeAttributes(childNodeAttributes(element)), expandedTemplate(macros::parse(templ.as_string()))
   {
-    // The first attribute of a name counts, as in a look-up by name.
-    for (pugi::xml_attribute a : element.attributes()) {
-      const std::string_view n = a.name();
-      if (n == "template" && !templateAttribute)
-        templateAttribute = a;
-      else if (n == "path" && !path)
-        path = a;
-      else if (n == "name" && !name)
-        name = a;
-      else if (n == "type" && !type)
-        type = a;
-    }
-    templ = macros::parse(templateAttribute.as_string());
   }
-  pugi::xml_attribute templateAttribute, path, name, type;
-  std::string templ; // expanded
+  std::string expandedTemplate;
 };
 
 NodePtr getOrBuildNode(eng::Node* parent, const pugi::xml_node& element, const ChildAttributes& attributes)
 {
-  if (!attributes.templ.empty())
-    if (NodePtr node = buildFromTemplate(attributes.templ))
+  if (!attributes.expandedTemplate.empty())
+    if (NodePtr node = buildFromTemplate(attributes.expandedTemplate))
       return node;
   const std::string path = macros::parse(attributes.path.as_string());
   if (!path.empty() && parent)
@@ -724,8 +728,9 @@ template <class AddFn> void loadChildNodes(eng::Node* parent, const pugi::xml_no
       continue;
     // A node built from its template has that template applied already: apply only the element's own
     // part, so that event lists and unnamed children of the template are not doubled.
-    const bool builtFromTemplate = !node->getParent() && !attributes.templ.empty();
-    applyElementWithTemplate(node.get(), child, builtFromTemplate ? std::string() : attributes.templ);
+    const bool builtFromTemplate = !node->getParent() && !attributes.expandedTemplate.empty();
+    applyElementWithTemplate(node.get(), child,
+                             builtFromTemplate ? std::string() : attributes.expandedTemplate);
     if (!node->getParent())
       add(node);
   }

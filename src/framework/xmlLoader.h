@@ -141,6 +141,13 @@ inline constexpr std::size_t kMaxNesting = 256;
 /// Finds and parses a resource file; reports "path: what went wrong" and returns false on failure,
 /// also for a file nested deeper than kMaxNesting.
 bool openDocument(const std::string& path, pugi::xml_document& doc);
+
+/// What finds or builds a child node ("template", "path", "name", "type"), read in one pass over the
+/// element's attributes; the first attribute of a name counts, as in a look-up by name.
+struct ChildNodeAttributes {
+  pugi::xml_attribute templ, path, name, type;
+};
+ChildNodeAttributes childNodeAttributes(const pugi::xml_node& element);
 /// How deeply the elements under `root` nest (a root with no element children: 0), found without recursion.
 std::size_t nestingDepth(const pugi::xml_node& root);
 /// Element names from the root down to the element, joined by "/" (for log lines).
