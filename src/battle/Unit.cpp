@@ -337,10 +337,9 @@ void Unit::addHealthListener(std::uint64_t key, HealthListener listener)
     _healthListeners[key] = std::move(listener);
     return;
   }
-  // The callback it replaces may be the one running, or one a call under way has still to make.
-  healthListenersWillChange();
-  if (auto node = _healthListeners.extract(key))
-    _healthListenersGone.push_back(std::move(node));
+  // The callback it replaces may be the one running, or one a call under way has still to make: it is set
+  // aside as a removed one is.
+  removeHealthListener(key);
   _healthListeners.emplace(key, std::move(listener));
 }
 

@@ -63,23 +63,15 @@ void Scheduler::unscheduleUpdate(const void* target)
   for (auto& u : updates_)
     if (u->target == target)
       u->removed = true;
-  sweepUpdatesOrDefer();
+  sweepOrDefer(updates_);
 }
 
-void Scheduler::sweepUpdatesOrDefer()
+template <class Entries> void Scheduler::sweepOrDefer(Entries& list)
 {
   if (walking_ > 0)
     sweepPending_ = true;
   else
-    sweepRemoved(updates_);
-}
-
-void Scheduler::sweepTimersOrDefer()
-{
-  if (walking_ > 0)
-    sweepPending_ = true;
-  else
-    sweepRemoved(timers_);
+    sweepRemoved(list);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, const std::string& key, float interval,
@@ -118,7 +110,7 @@ void Scheduler::unschedule(const std::string& key, const void* target)
   for (auto& t : timers_)
     if (t->target == target && t->key == key)
       t->removed = true;
-  sweepTimersOrDefer();
+  sweepOrDefer(timers_);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const
@@ -132,7 +124,7 @@ void Scheduler::unscheduleAllForTarget(const void* target)
   for (auto& t : timers_)
     if (t->target == target)
       t->removed = true;
-  sweepTimersOrDefer();
+  sweepOrDefer(timers_);
   unscheduleUpdate(target);
   paused_.erase(target);
 }

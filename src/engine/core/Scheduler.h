@@ -101,8 +101,7 @@ private:
   std::vector<UpdateEntry*> updateWalk_;
   std::vector<Timer*> timerWalk_;
   void runTimer(Timer& timer, float dt);
-  void sweepUpdatesOrDefer();
-  void sweepTimersOrDefer();
+  template <class Entries> void sweepOrDefer(Entries& list);
 };
 
 } // namespace eng
